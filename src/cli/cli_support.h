@@ -1,0 +1,28 @@
+#pragma once
+// Small helpers shared by the kelvara-cli subcommands.
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class CommandLine {
+public:
+    explicit CommandLine(QStringList args) : args_(std::move(args)) {}
+
+    // Removes "--name VALUE" and returns VALUE; nullopt when absent. A missing
+    // value raises KelvaraError.
+    std::optional<QString> takeOption(const QString& name);
+    // Removes "--name" and says whether it was there.
+    bool takeFlag(const QString& name);
+    // What is left: the positional arguments. An unknown "--option" raises KelvaraError.
+    QStringList positionals() const;
+
+private:
+    QStringList args_;
+};
+
+// Prints one line to stderr.
+void printError(const QString& message);
+void printProgress(const QString& message);
+
+// Fails with "FILE exists (use --overwrite)" unless overwriting is allowed.
+void checkOutputFree(const QString& path, bool overwrite);

@@ -1,0 +1,32 @@
+#include "platform/error.h"
+#include "platform/numbers.h"
+
+#include <gtest/gtest.h>
+
+TEST(Numbers, StrToIntAcceptsDecimalAndHexAndRejectsTheRest)
+{
+    EXPECT_EQ(StrToInt(QStringLiteral("72")), 72);
+    EXPECT_EQ(StrToInt(QStringLiteral(" -15 ")), -15);
+    EXPECT_EQ(StrToInt(QStringLiteral("$ff")), 255);
+    for (const char* text : {"", "abc", "1.5", "12a", "99999999999"}) {
+        try {
+            StrToInt(QString::fromLatin1(text));
+            ADD_FAILURE() << "accepted " << text;
+        } catch (const KelvaraError& error) {
+            EXPECT_EQ(error.message(), QStringLiteral("'%1' is not a valid integer value").arg(QLatin1String(text)));
+        }
+    }
+    EXPECT_EQ(StrToIntDef(QStringLiteral("abc"), 72), 72);
+}
+
+TEST(Numbers, RoundIsHalfToEvenAndMulDivHalfAwayFromZero)
+{
+    struct Case { double value; int64_t rounded; };
+    for (const Case c : {Case{0.5, 0}, {1.5, 2}, {2.5, 2}, {-0.5, 0}, {-1.5, -2}, {2.4999, 2}, {2.6, 3}})
+        EXPECT_EQ(Round(c.value), c.rounded) << c.value;
+
+    struct MulDivCase { int32_t x, y, z, expected; };
+    for (const MulDivCase c : {MulDivCase{1, 1, 2, 1}, {3, 1, 2, 2}, {-1, 1, 2, -1}, {1, -3, 2, -2},
+                               {100, 199, 200, 100}, {7, 1, 3, 2}, {2000000000, 3, 4, 1500000000}, {5, 5, 0, -1}})
+        EXPECT_EQ(MulDiv(c.x, c.y, c.z), c.expected) << c.x << "*" << c.y << "/" << c.z;
+}

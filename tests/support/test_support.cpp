@@ -1,0 +1,85 @@
+#include "test_support.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <gtest/gtest.h>
+
+namespace test {
+
+ScratchDir::ScratchDir() : dir_(QDir::tempPath() + QStringLiteral("/kelvara-scratch-XXXXXX"))
+{
+    EXPECT_TRUE(dir_.isValid());
+}
+
+ToolResult runTool(const QString& program, const QStringList& arguments, int timeoutMs)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    ToolResult result;
+    if (!process.waitForStarted(10000))
+        return result;
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        result.output = process.readAll();
+        return result;
+    }
+    result.output = process.readAll();
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return result;
+}
+
+bool runFfmpeg(const QStringList& arguments)
+{
+    const ToolResult result = runTool(QStringLiteral("ffmpeg"),
+                                      QStringList{"-hide_banner", "-loglevel", "error", "-y"} + arguments);
+    EXPECT_EQ(result.exitCode, 0) << "ffmpeg " << arguments.join(' ').toStdString() << "\n"
+                                  << result.output.toStdString();
+    return result.exitCode == 0;
+}
+
+QString cliPath()
+{
+    const QByteArray binaryDir = qgetenv("KELVARA_BINARY_DIR");
+    if (!binaryDir.isEmpty())
+        return QString::fromLocal8Bit(binaryDir) + QStringLiteral("/bin/kelvara-cli");
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/kelvara-cli");
+}
+
+QString imageDifference(const QImage& expected, const QImage& actual)
+{
+    if (expected.size() != actual.size())
+        return QStringLiteral("size %1x%2 expected, got %3x%4")
+            .arg(expected.width()).arg(expected.height()).arg(actual.width()).arg(actual.height());
+    const QImage a = expected.convertToFormat(QImage::Format_RGB32);
+    const QImage b = actual.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* rowA = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* rowB = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            if ((rowA[x] & 0xffffff) != (rowB[x] & 0xffffff))
+                return QStringLiteral("pixel (%1, %2): expected #%3, got #%4")
+                    .arg(x).arg(y)
+                    .arg(rowA[x] & 0xffffff, 6, 16, QLatin1Char('0'))
+                    .arg(rowB[x] & 0xffffff, 6, 16, QLatin1Char('0'));
+        }
+    }
+    return {};
+}
+
+QImage patternImage(int width, int height, quint32 seed)
+{
+    QImage image(width, height, QImage::Format_RGB888);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < height; ++y) {
+        uchar* row = image.scanLine(y);
+        for (int x = 0; x < width * 3; ++x)
+            row[x] = static_cast<uchar>(random.bounded(256));
+    }
+    return image;
+}
+
+} // namespace test

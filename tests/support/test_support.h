@@ -1,0 +1,45 @@
+#pragma once
+// Helpers for tests: scratch folders, running the fixture tools (ffmpeg,
+// dvdauthor, ...) and comparing pictures with a useful failure message.
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace test {
+
+// A scratch folder removed at the end of the test.
+class ScratchDir {
+public:
+    ScratchDir();
+    QString path() const { return dir_.path(); }
+    QString file(const QString& name) const { return dir_.filePath(name); }
+
+private:
+    QTemporaryDir dir_;
+};
+
+struct ToolResult {
+    int exitCode = -1;
+    QByteArray output; // stdout and stderr together
+};
+
+// Runs a program to completion (at most timeoutMs) and returns its exit code
+// and output. A program that cannot start gives exitCode -1.
+ToolResult runTool(const QString& program, const QStringList& arguments, int timeoutMs = 120000);
+
+// Runs the ffmpeg tool quietly with -y and fails the current test on error.
+// Returns true on success.
+bool runFfmpeg(const QStringList& arguments);
+
+// Where kelvara-cli lives in the build tree (the tests run from the build).
+QString cliPath();
+
+// Describes the first differing pixel of two pictures, or empty when equal in
+// size and RGB content; use as EXPECT_EQ(test::imageDifference(a, b), "").
+QString imageDifference(const QImage& expected, const QImage& actual);
+
+// A picture of the given size filled with a deterministic pattern (seeded).
+QImage patternImage(int width, int height, quint32 seed = 1);
+
+} // namespace test
