@@ -4,17 +4,26 @@ function(kelvara_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  add_library(${name} STATIC ${sources} ${headers})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  if(sources)
+    add_library(${name} STATIC ${sources} ${headers})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  else()
+    # Headers only so far (interfaces other folders implement).
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+  endif()
 endfunction()
 
 # kelvara_tests(LIBS ...): one GoogleTest program per *_test.cpp file of the
-# calling folder, named <folder>_<file>. Every program runs headless with its
+# calling folder, named <folder>_<file> (tests/platform/image/x_test.cpp
+# becomes platform_image_x_test). Every program runs headless with its
 # own temporary HOME (see tests/support/test_main.cpp).
 function(kelvara_tests)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" "_" folder ${folder})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   foreach(test_source ${tests})
     get_filename_component(test_name ${test_source} NAME_WE)
@@ -30,10 +39,15 @@ function(kelvara_tests)
   endforeach()
 endfunction()
 
-# kelvara_bench(NAME SOURCES ... LIBS ...): a Google Benchmark program in build/bench.
-function(kelvara_bench name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
-  target_link_libraries(${name} PRIVATE benchmark::benchmark ${ARG_LIBS})
+# kelvara_benches(LIBS ...): one Google Benchmark program per *_bench.cpp file
+# of the calling folder, in build/bench. Run by hand; never part of ctest.
+function(kelvara_benches)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB benches CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_bench.cpp)
+  foreach(bench_source ${benches})
+    get_filename_component(name ${bench_source} NAME_WE)
+    add_executable(${name} ${bench_source})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
+    target_link_libraries(${name} PRIVATE benchmark::benchmark ${ARG_LIBS})
+  endforeach()
 endfunction()
