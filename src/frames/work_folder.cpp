@@ -37,6 +37,7 @@ void removeTree(const QString& folder, const std::function<void(const QString&)>
         if (entry.isDir() && !entry.isSymLink()) {
             makeWritable(entry);
             removeTree(path, report, remove, keep);
+            QDir().rmdir(path);  // stays when something in it resisted
             continue;
         }
         makeWritable(entry);
