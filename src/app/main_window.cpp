@@ -163,6 +163,8 @@ QWidget* TForm1::buildCentralArea()
     panel_ = new FrameStorePanel(*frameStore_, dialogs_);
     panel_->setObjectName(QStringLiteral("Panel1"));
     panel_->setFixedWidth(kPanelWidth);
+    connect(panel_->printButton(), &QPushButton::clicked, this, [this] { runCommand(Command::Print); });
+    connect(panel_->saveButton(), &QPushButton::clicked, this, [this] { runCommand(Command::SaveFrames); });
 
     pages_ = new QTabWidget;
     pages_->setObjectName(QStringLiteral("PageControl2"));
@@ -213,7 +215,8 @@ void TForm1::buildControlTable()
     addControlRule(commandAction(Command::Print), frames);
     addControlRule(panel_->saveButton(), [this, frames] { return frames() && hasCommand(Command::SaveFrames); });
     addControlRule(commandAction(Command::SaveFrames), frames);
-    // The GIF page adds its rows (Save GIF, its buttons) when it is installed.
+    addControlRule(commandAction(Command::SaveGif), [this] { return gifFrameCount_() > 0; });
+    // The GIF page's own buttons join with addControlRule when it is installed.
 }
 
 void TForm1::addControlRule(QWidget* control, std::function<bool()> enabledWhen)

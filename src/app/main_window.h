@@ -65,6 +65,9 @@ public:
     // `enabledWhen` holds (and, for a command's menu item, its handler exists).
     void addControlRule(QWidget* control, std::function<bool()> enabledWhen);
     void addControlRule(QAction* control, std::function<bool()> enabledWhen);
+    // G of the control table: the number of frames in the GIF project (0
+    // until the GIF page provides it).
+    void setGifFrameCount(std::function<int()> count) { gifFrameCount_ = std::move(count); }
     // Opens addresses and files with the desktop's programs (tests replace it).
     void setUrlOpener(UrlOpener opener) { openUrl_ = std::move(opener); }
 
@@ -110,4 +113,5 @@ private:
     std::map<Command, std::function<void()>> commands_;
     std::vector<ControlRule> controlRules_;
     UrlOpener openUrl_;
+    std::function<int()> gifFrameCount_ = [] { return 0; };
 };
