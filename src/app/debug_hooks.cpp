@@ -2,7 +2,9 @@
 
 #include "app/main_window.h"
 #include "app/options_dialog.h"
+#include "app/about_box.h"
 #include "frames/frame_store.h"
+#include "platform/ui/thumbnail_view.h"
 
 #include <QApplication>
 #include <QLinearGradient>
@@ -49,9 +51,23 @@ void RunDebugHooks(TForm1& form)
     for (int i = 0; i < frames; ++i)
         form.frameStore().addFrame(demoFrame(i), QStringLiteral("clip_avi_00-00-%1-00").arg(i * 5, 2, 10, QLatin1Char('0')));
 
+    if (qEnvironmentVariableIsSet("KELVARA_SCREENSHOT_SELECT")) {
+        // As if the user clicked the thumbnail.
+        if (auto* view = form.findChild<ThumbnailView*>(QStringLiteral("ImageEnMView1")))
+            view->setCurrentRow(qEnvironmentVariableIntValue("KELVARA_SCREENSHOT_SELECT"));
+    }
     if (qEnvironmentVariableIsSet("KELVARA_SCREENSHOT_PAGE")) {
+        const int page = qEnvironmentVariableIntValue("KELVARA_SCREENSHOT_PAGE");
         if (auto* pages = form.findChild<QTabWidget*>(QStringLiteral("PageControl2")))
-            pages->setCurrentIndex(qEnvironmentVariableIntValue("KELVARA_SCREENSHOT_PAGE"));
+            pages->setCurrentIndex(page);
+        if (auto* pages = form.options().findChild<QTabWidget*>(QStringLiteral("PageControl1")))
+            pages->setCurrentIndex(page);
+    }
+    const QString aboutShot = qEnvironmentVariable("KELVARA_SCREENSHOT_ABOUT");
+    if (!aboutShot.isEmpty()) {
+        form.aboutBox().show();
+        QTimer::singleShot(800, &form, [&form, aboutShot] { saveAndQuit(form.aboutBox(), aboutShot); });
+        return;
     }
     const QString mainShot = qEnvironmentVariable("KELVARA_SCREENSHOT");
     const QString optionsShot = qEnvironmentVariable("KELVARA_SCREENSHOT_OPTIONS");

@@ -4,7 +4,10 @@
 //   KELVARA_DEMO_FRAMES=<n>            adds n generated frames after start-up
 //   KELVARA_SCREENSHOT=<file.png>      saves the main window and quits
 //   KELVARA_SCREENSHOT_OPTIONS=<file.png>  saves the Options dialog and quits
-//   KELVARA_SCREENSHOT_PAGE=<n>        shows page n (0 editor, 1 GIF) first
+//   KELVARA_SCREENSHOT_ABOUT=<file.png>    saves the About box and quits
+//   KELVARA_SCREENSHOT_PAGE=<n>        shows page n of the main window and of
+//                                      the Options dialog first
+//   KELVARA_SCREENSHOT_SELECT=<n>      selects thumbnail n as the user would
 class TForm1;
 
 void RunDebugHooks(TForm1& form);

@@ -8,11 +8,12 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -112,6 +113,10 @@ QWidget* TfOptions::makeAviCreatorPage()
     effect_->setObjectName(QStringLiteral("cbEffect"));
     effect_->addItems(TransitionKindListItems());
     effect_->setMaxVisibleItems(20);
+    // The field stays narrow; its list opens wide enough for the longest name.
+    effect_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    effect_->setMinimumContentsLength(12);
+    effect_->view()->setMinimumWidth(effect_->view()->sizeHintForColumn(0) + 24);
     effect_->setCurrentIndex(0);
     duration_ = secondsField(QStringLiteral("seDuration"), 0.5, 50.0, 2.0, page);
     transition_ = secondsField(QStringLiteral("seTransition"), 0.5, 2.0, 1.0, page);
@@ -127,21 +132,26 @@ QWidget* TfOptions::makeAviCreatorPage()
     demo_->setFrameShadow(QFrame::Sunken);
     demo_->setImage(SamplePicture2());
 
-    auto* fields = new QFormLayout;
-    fields->addRow(QStringLiteral("Transition effect:"), effect_);
-    fields->addRow(QStringLiteral("Duration (sec):"), duration_);
-    fields->addRow(QStringLiteral("Transition (sec):"), transition_);
-    effect_->setMinimumContentsLength(18);
+    duration_->setFixedWidth(72);
+    transition_->setFixedWidth(72);
 
     auto* group = new QGroupBox(QStringLiteral("   Defaults for New Frames   "), page);
     group->setObjectName(QStringLiteral("gbDefaults"));
-    auto* groupLayout = new QVBoxLayout(group);
-    groupLayout->addLayout(fields);
-    auto* demoRow = new QHBoxLayout;
-    demoRow->addStretch(1);
-    demoRow->addWidget(demo_);
-    demoRow->addStretch(1);
-    groupLayout->addLayout(demoRow);
+    auto* grid = new QGridLayout(group);
+    const auto label = [group](const char* text, QWidget* buddy) {
+        auto* caption = new QLabel(QString::fromLatin1(text), group);
+        caption->setBuddy(buddy);
+        return caption;
+    };
+    grid->addWidget(label("Transition effect:", effect_), 0, 0);
+    grid->addWidget(effect_, 0, 1, 1, 3);
+    grid->addWidget(label("Duration (sec):", duration_), 1, 0);
+    grid->addWidget(duration_, 1, 1);
+    grid->addWidget(label("Transition (sec):", transition_), 2, 0);
+    grid->addWidget(transition_, 2, 1);
+    grid->addWidget(demo_, 1, 3, 3, 1, Qt::AlignTop | Qt::AlignRight);
+    grid->setColumnStretch(2, 1);
+    grid->setRowStretch(3, 1);
 
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(group);
