@@ -1,6 +1,8 @@
 #include "platform/ui/thumbnail_view.h"
 
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -155,4 +157,15 @@ void ThumbnailView::onSelectionChanged()
     const int index = selectedIndex();
     if (index >= 0)
         emit userSelected(index);
+}
+
+bool ThumbnailView::viewportEvent(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QListWidget::viewportEvent(event);
+    if (hint().isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), hint(), viewport());
+    return true;
 }

@@ -35,6 +35,10 @@ signals:
     // The user picked an item with the mouse or the keyboard.
     void userSelected(int index);
 
+protected:
+    // The hint shows wherever the mouse rests, over items or not.
+    bool viewportEvent(QEvent* event) override;
+
 private:
     void onSelectionChanged();
 
