@@ -316,8 +316,9 @@ TEST_F(MainWindowTest, HelpItemsOpenTheGuideTheMailAndTheHomePage)
 
     // The guide the program opens sits beside the program.
     const QString binary = qEnvironmentVariable("KELVARA_BINARY_DIR");
-    if (!binary.isEmpty())
+    if (!binary.isEmpty()) {
         EXPECT_TRUE(QFile::exists(binary + QStringLiteral("/bin/TORVISH.html")));
+    }
     finish();
 }
 
