@@ -1,0 +1,24 @@
+// kelvara: the desktop program.
+#include "app/debug_hooks.h"
+#include "app/main_window.h"
+#include "platform/settings/settings_store.h"
+#include "platform/ui/qt_dialogs.h"
+
+#include <QApplication>
+#include <QStandardPaths>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kelvara"));
+    QApplication::setApplicationVersion(QStringLiteral("7.7"));
+    QApplication::setOrganizationName(QStringLiteral("Zelt"));
+
+    QtDialogs dialogs;
+    SettingsStore settings;
+    TForm1 form(dialogs, settings, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    dialogs.setParent(&form);
+    form.show();
+    RunDebugHooks(form);
+    return app.exec();
+}

@@ -1,0 +1,74 @@
+#include "frames/frame_store_panel.h"
+
+#include "frames/frame_store.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/thumbnail_view.h"
+
+#include <QGridLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+FrameStorePanel::FrameStorePanel(FrameStore& store, Dialogs& dialogs, QWidget* parent)
+    : QWidget(parent), store_(store), dialogs_(dialogs), view_(new ThumbnailView(this))
+{
+    view_->setObjectName(QStringLiteral("ImageEnMView1"));
+    view_->setThumbnailSize(QSize(200, 120));
+
+    remove_ = makeButton(QStringLiteral("btRemove"), QStringLiteral("Remove"), QStringLiteral("Removes the selected image"));
+    removeAll_ = makeButton(QStringLiteral("btRemoveAll"), QStringLiteral("Remove All"), QStringLiteral("Removes all images"));
+    print_ = makeButton(QStringLiteral("btPrint"), QStringLiteral("Print"), QString());
+    save_ = makeButton(QStringLiteral("btSave"), QStringLiteral("Save"), QString());
+
+    auto* buttons = new QGridLayout;
+    buttons->setSpacing(4);
+    buttons->addWidget(remove_, 0, 0);
+    buttons->addWidget(removeAll_, 0, 1);
+    buttons->addWidget(print_, 1, 0);
+    buttons->addWidget(save_, 1, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    layout->addWidget(view_, 1);
+    layout->addLayout(buttons);
+
+    connect(remove_, &QPushButton::clicked, this, &FrameStorePanel::btRemoveClick);
+    connect(removeAll_, &QPushButton::clicked, this, &FrameStorePanel::btRemoveAllClick);
+    connect(view_, &ThumbnailView::userSelected, &store_, &FrameStore::userSelected);
+
+    connect(&store_, &FrameStore::frameAdded, view_, [this](int, const QImage& picture, const QString& caption) {
+        view_->selectIndex(view_->addThumbnail(picture, caption));
+    });
+    connect(&store_, &FrameStore::frameRemoved, view_, &ThumbnailView::removeThumbnail);
+    connect(&store_, &FrameStore::cleared, view_, &ThumbnailView::clearThumbnails);
+    connect(&store_, &FrameStore::selectRequested, view_, &ThumbnailView::selectIndex);
+}
+
+QPushButton* FrameStorePanel::makeButton(const QString& name, const QString& text, const QString& hint)
+{
+    auto* button = new QPushButton(text, this);
+    button->setObjectName(name);
+    button->setToolTip(hint);
+    button->setEnabled(false);  // the main window's ControlTimer decides
+    return button;
+}
+
+void FrameStorePanel::btRemoveClick()
+{
+    const int selected = view_->selectedIndex();
+    if (selected >= 0 && dialogs_.confirm(QStringLiteral("Marked image will be deleted. Are you sure?")))
+        store_.removeFrame(selected);
+    updateHint();
+}
+
+void FrameStorePanel::btRemoveAllClick()
+{
+    if (dialogs_.confirm(QStringLiteral("All images will be removed. Are you sure?")))
+        store_.removeAllFrames();
+    updateHint();
+}
+
+void FrameStorePanel::updateHint()
+{
+    view_->setHint(FrameStore::HintText(store_.count()));
+}

@@ -1,0 +1,89 @@
+#include "platform/settings/settings_store.h"
+
+#include "platform/numbers.h"
+
+#include <QSettings>
+#include <QStandardPaths>
+#include <cmath>
+
+namespace {
+
+const QString kOptions = QStringLiteral("Options");
+
+QString key(const QString& section, const QString& name)
+{
+    return section + QLatin1Char('/') + name;
+}
+
+} // namespace
+
+SettingsStore::SettingsStore(const QString& filePath)
+    : settings_(std::make_unique<QSettings>(filePath, QSettings::IniFormat))
+{
+}
+
+SettingsStore::~SettingsStore() = default;
+
+QString SettingsStore::defaultFilePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/Zelt/Kelvara 7.7.ini");
+}
+
+QString SettingsStore::filePath() const
+{
+    return settings_->fileName();
+}
+
+int32_t SettingsStore::readInteger(const QString& section, const QString& name, int32_t fallback) const
+{
+    const QVariant value = settings_->value(key(section, name));
+    if (!value.isValid())
+        return fallback;
+    return StrToIntDef(value.toString(), fallback);
+}
+
+void SettingsStore::writeInteger(const QString& section, const QString& name, int32_t value)
+{
+    settings_->setValue(key(section, name), value);
+}
+
+AppSettings SettingsStore::readAppSettings() const
+{
+    const AppSettings defaults;
+    AppSettings settings;
+    settings.resolution = readInteger(kOptions, QStringLiteral("Resolution"), defaults.resolution);
+    settings.filterIndex = readInteger(kOptions, QStringLiteral("FilterIndex"), defaults.filterIndex);
+    settings.rateFrame = readInteger(kOptions, QStringLiteral("RateFrame"), defaults.rateFrame);
+    settings.timeStamp = readInteger(kOptions, QStringLiteral("TimeStamp"), defaults.timeStamp);
+    settings.rateTime = RateTimeFromStored(
+        readInteger(kOptions, QStringLiteral("RateTime100"), RateTimeToStored(defaults.rateTime)));
+    return settings;
+}
+
+void SettingsStore::writeAppSettings(const AppSettings& settings)
+{
+    writeInteger(kOptions, QStringLiteral("Resolution"), settings.resolution);
+    writeInteger(kOptions, QStringLiteral("FilterIndex"), settings.filterIndex);
+    writeInteger(kOptions, QStringLiteral("RateFrame"), settings.rateFrame);
+    writeInteger(kOptions, QStringLiteral("TimeStamp"), settings.timeStamp);
+    writeInteger(kOptions, QStringLiteral("RateTime100"), RateTimeToStored(settings.rateTime));
+}
+
+bool SettingsStore::sync()
+{
+    settings_->sync();
+    return settings_->status() == QSettings::NoError;
+}
+
+double RateTimeFromStored(int32_t rateTime100)
+{
+    return rateTime100 / 100.0;
+}
+
+int32_t RateTimeToStored(double rateTime)
+{
+    // x * 100 of a decimal like 0.29 lands just below the integer in binary.
+    const double hundredths = rateTime * 100.0;
+    return static_cast<int32_t>(std::trunc(hundredths + std::copysign(1e-6, hundredths)));
+}

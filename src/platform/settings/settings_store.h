@@ -1,0 +1,44 @@
+#pragma once
+// The program's persisted options: an INI file under the user's XDG config
+// folder, one section per key of the original layout ("Options" for the
+// AppSettings, "Setup" for the AVI Creator). Every value is a 32-bit integer;
+// a value that is missing or not a decimal number yields the caller's default.
+#include "platform/settings/app_settings.h"
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+class QSettings;
+
+class SettingsStore {
+public:
+    // The file lives at <XDG config>/Zelt/Kelvara 7.7.ini unless a path is given.
+    explicit SettingsStore(const QString& filePath = defaultFilePath());
+    ~SettingsStore();
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
+
+    static QString defaultFilePath();
+    QString filePath() const;
+
+    // Reads section/name as a decimal integer (surrounding blanks allowed);
+    // missing, empty or non-numeric values give `fallback`.
+    int32_t readInteger(const QString& section, const QString& name, int32_t fallback) const;
+    void writeInteger(const QString& section, const QString& name, int32_t value);
+
+    // The five "Options" values; RateTime is stored as RateTime100.
+    AppSettings readAppSettings() const;
+    void writeAppSettings(const AppSettings& settings);
+
+    // Forces pending writes to disk; false when the file cannot be written.
+    bool sync();
+
+private:
+    std::unique_ptr<QSettings> settings_;
+};
+
+// RateTime in seconds from its stored hundredths, and back (truncated toward
+// zero; a hair of tolerance keeps 12.34 s from turning into 1233).
+double RateTimeFromStored(int32_t rateTime100);
+int32_t RateTimeToStored(double rateTime);

@@ -1,0 +1,28 @@
+#pragma once
+// Scope guards of the long operations: the busy cursor and the shared progress
+// bar are restored on every way out of the scope, exceptions included.
+#include <QPointer>
+#include <QProgressBar>
+
+// Shows the busy (wait) cursor for the guard's lifetime; guards nest.
+class BusyCursor {
+public:
+    BusyCursor();
+    ~BusyCursor();
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+// Sets the bar's range for one operation and puts it back to 0 at the end.
+class ProgressBarGuard {
+public:
+    ProgressBarGuard(QProgressBar* bar, int maximum);
+    ~ProgressBarGuard();
+    ProgressBarGuard(const ProgressBarGuard&) = delete;
+    ProgressBarGuard& operator=(const ProgressBarGuard&) = delete;
+
+    void setValue(int value);
+
+private:
+    QPointer<QProgressBar> bar_;
+};

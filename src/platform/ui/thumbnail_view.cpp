@@ -1,0 +1,171 @@
+#include "platform/ui/thumbnail_view.h"
+
+#include <QHelpEvent>
+#include <QPainter>
+#include <QToolTip>
+#include <QStyledItemDelegate>
+
+namespace {
+
+constexpr int kMargin = 6;         // around each cell's content
+constexpr int kShadow = 4;         // how far the soft shadow reaches
+constexpr int kCaptionGap = 4;     // between picture box and caption
+constexpr int kFrameWidth = 2;     // the selection frame
+const QColor kNavy(0, 0, 128);
+
+class ThumbnailDelegate final : public QStyledItemDelegate {
+public:
+    explicit ThumbnailDelegate(ThumbnailView* view) : QStyledItemDelegate(view), view_(view) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
+    {
+        const QSize box = view_->thumbnailSize();
+        return QSize(box.width() + kMargin,
+                     box.height() + kCaptionGap + option.fontMetrics.height() + 2 * kMargin);
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        painter->save();
+        const QRect cell = option.rect;
+        painter->fillRect(cell, option.palette.base());
+        const QSize boxSize = view_->thumbnailSize();
+        const QRect box(cell.left() + (cell.width() - boxSize.width()) / 2, cell.top() + kMargin, boxSize.width(),
+                        boxSize.height());
+        const QImage picture = index.data(Qt::DecorationRole).value<QImage>();
+        if (!picture.isNull()) {
+            const QRect target(box.left() + (box.width() - picture.width()) / 2,
+                               box.top() + (box.height() - picture.height()) / 2, picture.width(), picture.height());
+            paintShadow(*painter, target);
+            painter->drawImage(target, picture);
+        }
+        const QRect captionRect(cell.left() + 2, box.bottom() + kCaptionGap, cell.width() - 4,
+                                option.fontMetrics.height());
+        painter->setPen(option.palette.color(QPalette::Text));
+        painter->drawText(captionRect, Qt::AlignHCenter | Qt::AlignVCenter,
+                          option.fontMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
+                                                        captionRect.width()));
+        if (option.state & QStyle::State_Selected) {
+            painter->setPen(QPen(kNavy, kFrameWidth));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRect(cell.adjusted(kFrameWidth / 2 + 1, kFrameWidth / 2 + 1, -kFrameWidth / 2 - 1,
+                                            -kFrameWidth / 2 - 1));
+        }
+        painter->restore();
+    }
+
+private:
+    // Layers of translucent black, widest and faintest first.
+    static void paintShadow(QPainter& painter, const QRect& picture)
+    {
+        painter.setPen(Qt::NoPen);
+        for (int step = kShadow; step >= 1; --step) {
+            painter.setBrush(QColor(0, 0, 0, 18 + 10 * (kShadow - step)));
+            painter.drawRoundedRect(picture.translated(step, step).adjusted(-1, -1, 1, 1), 2, 2);
+        }
+    }
+
+    ThumbnailView* view_;
+};
+
+} // namespace
+
+ThumbnailView::ThumbnailView(QWidget* parent) : QListWidget(parent)
+{
+    setItemDelegate(new ThumbnailDelegate(this));
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setViewMode(QListView::ListMode);
+    setFlow(QListView::TopToBottom);
+    setUniformItemSizes(true);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setFrameShape(QFrame::StyledPanel);
+    connect(this, &QListWidget::itemSelectionChanged, this, &ThumbnailView::onSelectionChanged);
+}
+
+void ThumbnailView::setThumbnailSize(const QSize& size)
+{
+    thumbnailSize_ = size;
+    doItemsLayout();
+}
+
+int ThumbnailView::addThumbnail(const QImage& picture, const QString& caption)
+{
+    auto* item = new QListWidgetItem(caption);
+    const QImage reduced = picture.isNull()
+        ? QImage()
+        : picture.scaled(thumbnailSize_, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+              .convertToFormat(QImage::Format_RGB32);
+    item->setData(Qt::DecorationRole, reduced);
+    item->setToolTip(QString());
+    addItem(item);  // the view owns the item
+    return count() - 1;
+}
+
+void ThumbnailView::removeThumbnail(int index)
+{
+    const bool wasInCode = selectingInCode_;
+    selectingInCode_ = true;
+    delete takeItem(index);
+    selectingInCode_ = wasInCode;
+}
+
+void ThumbnailView::clearThumbnails()
+{
+    const bool wasInCode = selectingInCode_;
+    selectingInCode_ = true;
+    clear();
+    selectingInCode_ = wasInCode;
+}
+
+QString ThumbnailView::caption(int index) const
+{
+    const QListWidgetItem* entry = item(index);
+    return entry ? entry->text() : QString();
+}
+
+QImage ThumbnailView::thumbnail(int index) const
+{
+    const QListWidgetItem* entry = item(index);
+    return entry ? entry->data(Qt::DecorationRole).value<QImage>() : QImage();
+}
+
+int ThumbnailView::selectedIndex() const
+{
+    const QList<QListWidgetItem*> items = selectedItems();
+    return items.isEmpty() ? -1 : row(items.constFirst());
+}
+
+void ThumbnailView::selectIndex(int index)
+{
+    const bool wasInCode = selectingInCode_;
+    selectingInCode_ = true;
+    if (index < 0 || index >= count()) {
+        clearSelection();
+    } else {
+        setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
+        scrollToItem(item(index));
+    }
+    selectingInCode_ = wasInCode;
+}
+
+void ThumbnailView::onSelectionChanged()
+{
+    if (selectingInCode_)
+        return;
+    const int index = selectedIndex();
+    if (index >= 0)
+        emit userSelected(index);
+}
+
+bool ThumbnailView::viewportEvent(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QListWidget::viewportEvent(event);
+    if (hint().isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), hint(), viewport());
+    return true;
+}

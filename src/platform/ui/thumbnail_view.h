@@ -1,0 +1,47 @@
+#pragma once
+// A one-column list of picture thumbnails with a caption drawn beneath each,
+// a soft shadow under the picture and a 2-pixel navy frame around the single
+// selected item. The view keeps only the reduced pictures.
+#include <QImage>
+#include <QListWidget>
+#include <QSize>
+
+class ThumbnailView : public QListWidget {
+    Q_OBJECT
+public:
+    explicit ThumbnailView(QWidget* parent = nullptr);
+
+    // The box each thumbnail is fitted into (aspect ratio kept).
+    void setThumbnailSize(const QSize& size);
+    QSize thumbnailSize() const { return thumbnailSize_; }
+
+    // Appends a thumbnail of `picture` captioned `caption`; returns its index.
+    int addThumbnail(const QImage& picture, const QString& caption);
+    void removeThumbnail(int index);
+    void clearThumbnails();
+    QString caption(int index) const;
+    QImage thumbnail(int index) const;
+
+    // -1 when nothing is selected.
+    int selectedIndex() const;
+    // Selects without emitting userSelected (programmatic selection).
+    void selectIndex(int index);
+
+    // The hint shown when the mouse rests on the view.
+    void setHint(const QString& text) { setToolTip(text); }
+    QString hint() const { return toolTip(); }
+
+signals:
+    // The user picked an item with the mouse or the keyboard.
+    void userSelected(int index);
+
+protected:
+    // The hint shows wherever the mouse rests, over items or not.
+    bool viewportEvent(QEvent* event) override;
+
+private:
+    void onSelectionChanged();
+
+    QSize thumbnailSize_{200, 120};
+    bool selectingInCode_ = false;
+};

@@ -1,0 +1,158 @@
+// The work folder's life: created or reused at start, one per running
+// program, deleted with everything in it at close.
+#include "frames/work_bitmap.h"
+#include "frames/work_folder.h"
+#include "platform/error.h"
+
+#include "test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <gtest/gtest.h>
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& content = "x")
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(content);
+}
+
+QStringList entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace
+
+TEST(WorkFolder, IsCreatedAsZeltWithATrailingSeparator)
+{
+    test::ScratchDir documents;
+    WorkFolder folder(documents.path());
+    EXPECT_EQ(folder.path(), documents.path() + QStringLiteral("/zelt/"));
+    EXPECT_TRUE(QFileInfo(folder.path()).isDir());
+}
+
+TEST(WorkFolder, ExistingFolderIsReusedWithItsFiles)
+{
+    test::ScratchDir documents;
+    QDir(documents.path()).mkdir(QStringLiteral("zelt"));
+    writeFile(documents.file(QStringLiteral("zelt/0.bmp")), "left over");
+    WorkFolder folder(documents.path());
+    EXPECT_EQ(folder.path(), documents.path() + QStringLiteral("/zelt/"));
+    EXPECT_TRUE(QFile::exists(folder.path() + QStringLiteral("0.bmp")));
+}
+
+TEST(WorkFolder, SecondRunningProgramGetsItsOwnFolderAndDeletesOnlyThatOne)
+{
+    test::ScratchDir documents;
+    WorkFolder first(documents.path());
+    WorkFolder second(documents.path());
+    WorkFolder third(documents.path());
+    EXPECT_EQ(second.path(), documents.path() + QStringLiteral("/zelt-2/"));
+    EXPECT_EQ(third.path(), documents.path() + QStringLiteral("/zelt-3/"));
+
+    writeFile(first.path() + QStringLiteral("0.bmp"), "first's frame");
+    writeFile(second.path() + QStringLiteral("0.bmp"), "second's frame");
+    second.removeAll({});
+    EXPECT_FALSE(QFileInfo::exists(documents.file(QStringLiteral("zelt-2"))));
+    EXPECT_TRUE(QFile::exists(first.path() + QStringLiteral("0.bmp")));
+}
+
+TEST(WorkFolder, FolderOfAProgramThatEndedIsTakenAgain)
+{
+    test::ScratchDir documents;
+    {
+        WorkFolder ended(documents.path());
+        writeFile(ended.path() + QStringLiteral("3.bmp"));
+    }  // the lock is released; the files stay as after a crash
+    WorkFolder next(documents.path());
+    EXPECT_EQ(next.path(), documents.path() + QStringLiteral("/zelt/"));
+}
+
+TEST(WorkFolder, UncreatableFolderRaisesTheFixedMessage)
+{
+    test::ScratchDir documents;
+    writeFile(documents.file(QStringLiteral("blocker")));
+    // A file where the documents folder should be: nothing can be created under it.
+    try {
+        WorkFolder folder(documents.file(QStringLiteral("blocker")));
+        FAIL() << "no error raised";
+    } catch (const KelvaraError& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("Cannot create temporary directory"));
+    }
+}
+
+TEST(WorkFolder, RemoveAllDeletesReadOnlyFilesAndSubFolders)
+{
+    test::ScratchDir documents;
+    WorkFolder folder(documents.path());
+    const QString root = folder.path();
+    writeFile(root + QStringLiteral("0.bmp"));
+    writeFile(root + QStringLiteral("g0.bmp"));
+    writeFile(root + QStringLiteral(".hidden"));
+    QFile::setPermissions(root + QStringLiteral("0.bmp"), QFileDevice::ReadOwner);
+    QDir(root).mkpath(QStringLiteral("sub/deeper"));
+    writeFile(root + QStringLiteral("sub/a.bmp"));
+    writeFile(root + QStringLiteral("sub/deeper/b.bmp"));
+    QFile::setPermissions(root + QStringLiteral("sub/deeper/b.bmp"), QFileDevice::ReadOwner);
+
+    QStringList reported;
+    folder.removeAll([&](const QString& path) { reported << path; });
+    EXPECT_TRUE(reported.isEmpty()) << reported.join(u',').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(root));
+    EXPECT_TRUE(entries(documents.path()).isEmpty()) << entries(documents.path()).join(u',').toStdString();
+}
+
+TEST(WorkFolder, FileThatResistsIsReportedAndTheOthersStillGo)
+{
+    test::ScratchDir documents;
+    WorkFolder folder(documents.path());
+    const QString root = folder.path();
+    for (const char* name : {"0.bmp", "1.bmp", "2.bmp"})
+        writeFile(root + QLatin1String(name));
+    const QString stuck = root + QStringLiteral("1.bmp");
+
+    QStringList reported;
+    folder.removeAll([&](const QString& path) { reported << path; },
+                     [&](const QString& path) { return path != stuck && QFile::remove(path); });
+    EXPECT_EQ(reported, QStringList{stuck});
+    EXPECT_EQ(entries(root), QStringList{QStringLiteral("1.bmp")});
+}
+
+TEST(WorkBitmap, WritesA24BitBitmapAndLeavesNoTemporaryFile)
+{
+    test::ScratchDir dir;
+    const QImage picture = test::patternImage(37, 21);
+    const QString path = dir.file(QStringLiteral("5.bmp"));
+    WriteWorkBitmap(picture, path);
+    QImageReader reader(path);
+    EXPECT_EQ(reader.format(), QByteArray("bmp"));
+    const QImage read = reader.read();
+    EXPECT_EQ(test::imageDifference(picture, read), QString());
+    EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("5.bmp")});
+    QFile raw(path);
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    const QByteArray header = raw.read(30);
+    EXPECT_EQ(static_cast<uchar>(header.at(28)), 24u) << "bits per pixel in the BMP header";
+}
+
+TEST(WorkBitmap, FailedWriteKeepsTheOldFileAndRaises)
+{
+    test::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("missing-folder/5.bmp"));
+    EXPECT_THROW(WriteWorkBitmap(test::patternImage(8, 8), path), KelvaraError);
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_THROW(WriteWorkBitmap(QImage(), dir.file(QStringLiteral("6.bmp"))), KelvaraError);
+    EXPECT_TRUE(entries(dir.path()).isEmpty());
+}
+
+TEST(WorkBitmap, ReadingAMissingOrCorruptFrameGivesNoPicture)
+{
+    test::ScratchDir dir;
+    EXPECT_TRUE(ReadWorkBitmap(dir.file(QStringLiteral("none.bmp"))).isNull());
+    writeFile(dir.file(QStringLiteral("bad.bmp")), "BM this is not a bitmap");
+    EXPECT_TRUE(ReadWorkBitmap(dir.file(QStringLiteral("bad.bmp"))).isNull());
+}
