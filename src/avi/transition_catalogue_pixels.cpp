@@ -5,6 +5,8 @@
 #include "platform/numbers.h"
 #include "platform/random.h"
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -202,10 +204,17 @@ void randomPoints(TransitionStep& s)
 void randomBoxes(TransitionStep& s)
 {
     const int64_t boxes = itemsDue(s, int64_t(s.W) * s.H / 64, randomProgress(s));
+    const qsizetype outStride = s.out.bytesPerLine();
+    const qsizetype inStride = s.I.bytesPerLine();
+    uchar* out = s.out.bits();
+    const uchar* in = s.I.constBits();
     for (int64_t k = 0; k < boxes; ++k) {
         const int32_t x = Random(s.W) & ~7;
         const int32_t y = Random(s.H) & ~7;
-        s.surface.Copy(s.I, Box{x, y, x + 8, y + 8});
+        // The 8 x 8 block at (x, y), clipped at the right and bottom edges.
+        const size_t bytes = size_t(std::min(8, s.W - x)) * 4;
+        for (int32_t row = y; row < std::min(y + 8, s.H); ++row)
+            std::memcpy(out + row * outStride + x * 4, in + row * inStride + x * 4, bytes);
     }
 }
 
