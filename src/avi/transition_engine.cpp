@@ -5,6 +5,7 @@
 #include "avi/transition_surface.h"
 
 #include <QPainter>
+#include <new>
 #include <stdexcept>
 
 namespace {
@@ -12,6 +13,8 @@ namespace {
 QImage blankPicture(int width, int height)
 {
     QImage picture(width, height, QImage::Format_RGB32);
+    if (picture.isNull())
+        throw std::bad_alloc();
     picture.fill(0xff000000u);
     return picture;
 }
@@ -19,6 +22,8 @@ QImage blankPicture(int width, int height)
 QImage composed(const QImage* picture, QSize size, QRgb background)
 {
     QImage result(size, QImage::Format_RGB32);
+    if (result.isNull())
+        throw std::bad_alloc();
     result.fill(background | 0xff000000u);
     if (picture != nullptr && !picture->isNull()) {
         QPainter painter(&result);

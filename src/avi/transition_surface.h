@@ -28,6 +28,9 @@ struct Box {
     friend bool operator==(const Box&, const Box&) = default;
 };
 
+// The quality is chosen per copy: a halftone copy does not leave the surface
+// in halftone mode for later plain copies, so a kind draws the same whatever
+// ran before it.
 enum class StretchMode {
     Plain,    // nearest pixel: every output pixel is a pixel of the source
     Halftone, // area averaging, for the copies that ask for smooth stretching

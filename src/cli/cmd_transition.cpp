@@ -21,6 +21,9 @@ constexpr QRgb kDefaultBackground = 0xfffeffff;
 // Steps beyond this would only fill a disk; a transition of ten minutes at
 // 60 frames per second stays well below it.
 constexpr int32_t kMaxSteps = 100000;
+// The engine keeps four 32-bit pictures of A's size; beyond this they would
+// need gigabytes.
+constexpr qint64 kMaxPixels = 40'000'000;
 
 QImage readPicture(const QString& path)
 {
@@ -84,6 +87,9 @@ int runTransition(const QStringList& args)
 
     const QImage outgoing = readPicture(pictures.at(0));
     const QImage incoming = readPicture(pictures.at(1));
+    if (qint64(outgoing.width()) * outgoing.height() > kMaxPixels)
+        throw KelvaraError(QStringLiteral("%1 is too large: %2 x %3 pixels")
+                               .arg(pictures.at(0)).arg(outgoing.width()).arg(outgoing.height()));
     if (!QDir().mkpath(*outDir))
         throw KelvaraError(QStringLiteral("cannot create %1").arg(*outDir));
     for (int32_t a = 1; a <= steps; ++a)
