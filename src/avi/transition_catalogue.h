@@ -77,5 +77,8 @@ std::span<const TransitionCatalogueEntry> PixelKindEntries();     // 0..30
 std::span<const TransitionCatalogueEntry> RectangleKindEntries(); // 31..76, 146..153
 std::span<const TransitionCatalogueEntry> RegionKindEntries();    // 77..145, 154..159
 
+// Kind 1, "Cross Fade", for the kinds that are drawn exactly like it.
+void DrawCrossFade(TransitionStep& step);
+
 // The row of a kind 0..159, or nullptr for any other number.
 const TransitionCatalogueEntry* TransitionCatalogueLookup(uint32_t kind);

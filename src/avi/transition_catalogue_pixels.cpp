@@ -234,7 +234,7 @@ Box centreBox(const TransitionStep& s, int32_t k)
 
 constexpr TransitionCatalogueEntry kRows[] = {
     {0, F::None, nullptr},
-    {1, F::PixelBlend, [](TransitionStep& s) { linearBlend(s, s.O, s.I); }},
+    {1, F::PixelBlend, DrawCrossFade},
     {2, F::PixelBlend, [](TransitionStep& s) { linearBlend(s, s.O, s.B); }},
     {3, F::PixelBlend, [](TransitionStep& s) { linearBlend(s, s.B, s.I); }},
     {4, F::PixelBlend, fadeOutThenIn},
@@ -298,6 +298,11 @@ constexpr TransitionCatalogueEntry kRows[] = {
 };
 
 } // namespace
+
+void DrawCrossFade(TransitionStep& step)
+{
+    linearBlend(step, step.O, step.I);
+}
 
 std::span<const TransitionCatalogueEntry> PixelKindEntries()
 {

@@ -68,8 +68,9 @@ TEST(TransitionCatalogue, HasOneRowPerKindWithTheFamilyOfItsRange)
         EXPECT_EQ(entry->kind, kind);
         EXPECT_EQ(entry->draw != nullptr, kind != 0 && isPlainKind(uint32_t(kind))) << kind;
         for (const Range& range : ranges) {
-            if (kind >= range.first && kind <= range.last)
+            if (kind >= range.first && kind <= range.last) {
                 EXPECT_EQ(entry->family, range.family) << kind;
+            }
         }
     }
     EXPECT_EQ(TransitionCatalogueLookup(160), nullptr);
