@@ -99,9 +99,9 @@ void TransitionSurface::stretchPlain(const QImage& src, const Box& s, const Box&
         const auto* from = reinterpret_cast<const QRgb*>(src.constScanLine(s.top + rows[size_t(y - dest.top)]))
                            + s.left;
         auto* to = reinterpret_cast<QRgb*>(target_.scanLine(y));
-        const int* column = columns.data() - dest.left;
+        const int* column = columns.data() + (area.left - dest.left);
         for (int x = area.left; x < area.right; ++x)
-            to[x] = from[column[x]];
+            to[x] = from[*column++];
     }
 }
 
