@@ -1,8 +1,107 @@
+// kelvara-cli transition A B --kind K --steps N --out-dir DIR [--background RRGGBB] [--overwrite]
+//
+// Renders the N frames of one AVI transition (steps 1..N of N, PointsPlaced
+// reset once before step 1) from A to B, both drawn at (0, 0) on the
+// background at A's size, into DIR/0001.bmp ... DIR/NNNN.bmp.
+#include "avi/transition_engine.h"
 #include "cli/cli_support.h"
 #include "cli/subcommands.h"
+#include "platform/error.h"
+#include "platform/numbers.h"
 
-int runTransition(const QStringList&)
+#include <QDir>
+#include <QImageReader>
+#include <QSaveFile>
+#include <limits>
+
+namespace {
+
+// The AVI Creator's default background ("$00FFFFFE": blue FF, green FF, red FE).
+constexpr QRgb kDefaultBackground = 0xfffeffff;
+// Steps beyond this would only fill a disk; a transition of ten minutes at
+// 60 frames per second stays well below it.
+constexpr int32_t kMaxSteps = 100000;
+// The engine keeps four 32-bit pictures of A's size; beyond this they would
+// need gigabytes.
+constexpr qint64 kMaxPixels = 40'000'000;
+
+QImage readPicture(const QString& path)
 {
-    printError(QStringLiteral("transition: not available in this build yet"));
-    return 1;
+    QImageReader reader(path);
+    QImage picture = reader.read();
+    if (picture.isNull())
+        throw KelvaraError(QStringLiteral("cannot read %1: %2").arg(path, reader.errorString()));
+    return picture;
+}
+
+QRgb parseBackground(const QString& text)
+{
+    bool ok = false;
+    const uint value = text.toUInt(&ok, 16);
+    if (text.size() != 6 || !ok)
+        throw KelvaraError(QStringLiteral("--background needs RRGGBB, got '%1'").arg(text));
+    return 0xff000000u | value;
+}
+
+int32_t parseCount(const std::optional<QString>& text, const char* option, int32_t lowest, int32_t highest)
+{
+    if (!text)
+        throw KelvaraError(QStringLiteral("%1 is required").arg(QLatin1String(option)));
+    const int32_t value = StrToInt(*text);
+    if (value < lowest || value > highest)
+        throw KelvaraError(QStringLiteral("%1 must be %2..%3").arg(QLatin1String(option)).arg(lowest).arg(highest));
+    return value;
+}
+
+QString frameName(const QString& dir, int32_t step)
+{
+    return QDir(dir).filePath(QStringLiteral("%1.bmp").arg(step, 4, 10, QLatin1Char('0')));
+}
+
+void writeBmp(const QImage& picture, const QString& path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !picture.convertToFormat(QImage::Format_RGB888).save(&file, "BMP")
+        || !file.commit())
+        throw KelvaraError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+}
+
+} // namespace
+
+int runTransition(const QStringList& args)
+{
+    CommandLine line(args);
+    const auto kindText = line.takeOption(QStringLiteral("--kind"));
+    const auto stepsText = line.takeOption(QStringLiteral("--steps"));
+    const auto outDir = line.takeOption(QStringLiteral("--out-dir"));
+    const auto backgroundText = line.takeOption(QStringLiteral("--background"));
+    const bool overwrite = line.takeFlag(QStringLiteral("--overwrite"));
+    const QStringList pictures = line.positionals();
+    if (pictures.size() != 2)
+        throw KelvaraError(QStringLiteral("transition needs two pictures, A and B"));
+    if (!outDir)
+        throw KelvaraError(QStringLiteral("--out-dir is required"));
+    const int32_t kind = parseCount(kindText, "--kind", 0, std::numeric_limits<int32_t>::max());
+    const int32_t steps = parseCount(stepsText, "--steps", 1, kMaxSteps);
+    const QRgb background = backgroundText ? parseBackground(*backgroundText) : kDefaultBackground;
+
+    const QImage outgoing = readPicture(pictures.at(0));
+    const QImage incoming = readPicture(pictures.at(1));
+    if (qint64(outgoing.width()) * outgoing.height() > kMaxPixels)
+        throw KelvaraError(QStringLiteral("%1 is too large: %2 x %3 pixels")
+                               .arg(pictures.at(0)).arg(outgoing.width()).arg(outgoing.height()));
+    if (!QDir().mkpath(*outDir))
+        throw KelvaraError(QStringLiteral("cannot create %1").arg(*outDir));
+    for (int32_t a = 1; a <= steps; ++a)
+        checkOutputFree(frameName(*outDir, a), overwrite);
+
+    TransitionEngine engine;
+    engine.Resize(outgoing.width(), outgoing.height());
+    engine.BeginTransition(&outgoing, incoming, background);
+    for (int32_t a = 1; a <= steps; ++a) {
+        engine.RenderTransitionStep(a, steps, uint32_t(kind));
+        writeBmp(engine.TransitionImage, frameName(*outDir, a));
+        printProgress(QStringLiteral("%1/%2").arg(a).arg(steps));
+    }
+    return 0;
 }

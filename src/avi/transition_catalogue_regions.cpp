@@ -1,0 +1,92 @@
+// The kinds drawn through a clip region (77..145, 154..159). Their drawing
+// functions are still to come; until then each row draws nothing.
+#include "avi/transition_catalogue.h"
+
+namespace {
+
+using F = TransitionFamily;
+
+constexpr TransitionCatalogueEntry kRows[] = {
+    {77, F::CurvedWipe, nullptr},
+    {78, F::CurvedWipe, nullptr},
+    {79, F::CurvedWipe, nullptr},
+    {80, F::CurvedWipe, nullptr},
+    {81, F::Bars, nullptr},
+    {82, F::Bars, nullptr},
+    {83, F::Bars, nullptr},
+    {84, F::Bars, nullptr},
+    {85, F::Bars, nullptr},
+    {86, F::Bars, nullptr},
+    {87, F::Bars, nullptr},
+    {88, F::Bars, nullptr},
+    {89, F::Bars, nullptr},
+    {90, F::Bars, nullptr},
+    {91, F::Shreds, nullptr},
+    {92, F::Shreds, nullptr},
+    {93, F::Shreds, nullptr},
+    {94, F::Shreds, nullptr},
+    {95, F::Shreds, nullptr},
+    {96, F::Shreds, nullptr},
+    {97, F::Shreds, nullptr},
+    {98, F::Shreds, nullptr},
+    {99, F::Shreds, nullptr},
+    {100, F::Shreds, nullptr},
+    {101, F::Shreds, nullptr},
+    {102, F::Shreds, nullptr},
+    {103, F::Shreds, nullptr},
+    {104, F::Shreds, nullptr},
+    {105, F::Shreds, nullptr},
+    {106, F::Shreds, nullptr},
+    {107, F::Shreds, nullptr},
+    {108, F::Shreds, nullptr},
+    {109, F::DrawnAsCrossFade, nullptr},
+    {110, F::DrawnAsCrossFade, nullptr},
+    {111, F::CurvedWipe, nullptr},
+    {112, F::CurvedWipe, nullptr},
+    {113, F::CurvedWipe, nullptr},
+    {114, F::CurvedWipe, nullptr},
+    {115, F::CurvedWipe, nullptr},
+    {116, F::CurvedWipe, nullptr},
+    {117, F::CrisscrossWipe, nullptr},
+    {118, F::CrisscrossWipe, nullptr},
+    {119, F::CrisscrossWipe, nullptr},
+    {120, F::CrisscrossWipe, nullptr},
+    {121, F::CrisscrossWipe, nullptr},
+    {122, F::CrisscrossWipe, nullptr},
+    {123, F::CrisscrossWipe, nullptr},
+    {124, F::CrisscrossWipe, nullptr},
+    {125, F::CrisscrossWipe, nullptr},
+    {126, F::CrisscrossWipe, nullptr},
+    {127, F::CrisscrossWipe, nullptr},
+    {128, F::CrisscrossWipe, nullptr},
+    {129, F::CrisscrossWipe, nullptr},
+    {130, F::CrisscrossWipe, nullptr},
+    {131, F::DiagonalWipe, nullptr},
+    {132, F::DiagonalWipe, nullptr},
+    {133, F::DiagonalWipe, nullptr},
+    {134, F::DiagonalWipe, nullptr},
+    {135, F::DiagonalWipe, nullptr},
+    {136, F::DiagonalWipe, nullptr},
+    {137, F::Sweep, nullptr},
+    {138, F::Sweep, nullptr},
+    {139, F::DiagonalWipe, nullptr},
+    {140, F::Rotation, nullptr},
+    {141, F::Rotation, nullptr},
+    {142, F::SpeckledWipe, nullptr},
+    {143, F::SpeckledWipe, nullptr},
+    {144, F::SpeckledWipe, nullptr},
+    {145, F::SpeckledWipe, nullptr},
+    {154, F::DrawnAsCrossFade, nullptr},
+    {155, F::DrawnAsCrossFade, nullptr},
+    {156, F::UnevenBlinds, nullptr},
+    {157, F::UnevenBlinds, nullptr},
+    {158, F::UnevenBlinds, nullptr},
+    {159, F::UnevenBlinds, nullptr},
+};
+
+} // namespace
+
+std::span<const TransitionCatalogueEntry> RegionKindEntries()
+{
+    return kRows;
+}
