@@ -31,15 +31,26 @@ QImage picture(QRgb from, QRgb to)
     return image;
 }
 
+// One engine for all runs, prepared once: the pictures' content does not
+// change the cost of a step, only the step's region does.
+TransitionEngine& preparedEngine()
+{
+    static TransitionEngine engine = [] {
+        TransitionEngine e;
+        e.Resize(kWidth, kHeight);
+        const QImage outgoing = picture(qRgb(20, 40, 140), qRgb(40, 160, 200));
+        const QImage incoming = picture(qRgb(250, 200, 40), qRgb(220, 60, 30));
+        e.BeginTransition(&outgoing, incoming, qRgb(128, 128, 128));
+        return e;
+    }();
+    return engine;
+}
+
 void regionKindStep(benchmark::State& state)
 {
     const auto kind = static_cast<uint32_t>(state.range(0));
     const auto a = static_cast<int32_t>(state.range(1));
-    TransitionEngine engine;
-    engine.Resize(kWidth, kHeight);
-    const QImage outgoing = picture(qRgb(20, 40, 140), qRgb(40, 160, 200));
-    const QImage incoming = picture(qRgb(250, 200, 40), qRgb(220, 60, 30));
-    engine.BeginTransition(&outgoing, incoming, qRgb(128, 128, 128));
+    TransitionEngine& engine = preparedEngine();
     RandomSeed(1);
     for (auto _ : state) {
         engine.RenderTransitionStep(a, kSteps, kind);
