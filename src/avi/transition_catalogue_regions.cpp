@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
 #include <vector>
 
@@ -89,18 +90,18 @@ void speckles(S& s)
 
 // ---- Diagonal wipes, diagonal sweeps and the starburst -----------------------------
 
-void triangles(S& s, std::initializer_list<QPolygon> corners)
+QRegion tri(int x1, int y1, int x2, int y2, int x3, int y3)
 {
-    QRegion region;
-    for (const QPolygon& triangle : corners)
-        region |= TriangleRegion(triangle[0].x(), triangle[0].y(), triangle[1].x(), triangle[1].y(),
-                                 triangle[2].x(), triangle[2].y());
-    drawThrough(s, region);
+    return TriangleRegion(x1, y1, x2, y2, x3, y3);
 }
 
-QPolygon tri(int x1, int y1, int x2, int y2, int x3, int y3)
+// The union of the triangles.
+void triangles(S& s, std::initializer_list<QRegion> parts)
 {
-    return QPolygon({QPoint(x1, y1), QPoint(x2, y2), QPoint(x3, y3)});
+    QRegion region;
+    for (const QRegion& part : parts)
+        region |= part;
+    drawThrough(s, region);
 }
 
 // ---- Sweeps ------------------------------------------------------------------------------
@@ -153,13 +154,13 @@ void unevenBlinds(S& s)
     const int length = across ? s.W : s.H;
     const int period = std::max(across ? s.pw : s.ph, 1);
     const int thickness = s.P * period / 100;
+    constexpr bool fromStart = From == BlindsFrom::Left || From == BlindsFrom::Top;
     std::vector<Box> blinds;
     if (thickness > 0) {
         blinds.reserve(size_t(length / period + 1));
         // offset: the blind's edge on the side of the starting edge, measured
         // from that edge. A blind that starts at the far edge lies outside.
         for (int offset = 0; offset < length; offset += period) {
-            const bool fromStart = From == BlindsFrom::Left || From == BlindsFrom::Top;
             const int from = fromStart ? offset : length - offset - thickness;
             const int to = from + thickness;
             blinds.push_back(across ? Box{from, 0, to, s.H} : Box{0, from, s.W, to});
