@@ -2,10 +2,10 @@
 // The catalogue of transition kinds: one row per kind with its number, its
 // family and the function that draws one step of it.
 //
-// Kinds 0..76 and 146..153 (blends, wipes, slides, pushes, random points and
-// boxes, and the rectangle copies) are drawn. The region kinds 77..145 and
-// 154..159 have their rows and families but no drawing yet: until it is added
-// they render nothing and leave the output unchanged.
+// Kinds 0..76 and 146..153 blend pixels or copy rectangles (blends, wipes,
+// slides, pushes, random points and boxes, the rectangle copies); kinds
+// 77..145 and 154..159 draw the incoming picture through a clip region.
+// Kind 0 draws nothing.
 #include "avi/transition_geometry.h"
 #include "avi/transition_surface.h"
 

@@ -36,9 +36,8 @@ public:
     // (0, 0); TransitionImage starts as OutgoingImage; PointsPlaced = 0.
     void BeginTransition(const QImage* outgoing, const QImage& incoming, QRgb background);
 
-    // Draws step a (1 <= a <= b) of b of the kind. Kind 0, kinds above 159 and
-    // the kinds not drawn yet (see transition_catalogue.h) leave
-    // TransitionImage unchanged; so does a call outside 1 <= a <= b.
+    // Draws step a (1 <= a <= b) of b of the kind. Kind 0 and kinds above 159
+    // leave TransitionImage unchanged; so does a call outside 1 <= a <= b.
     void RenderTransitionStep(int32_t a, int32_t b, uint32_t kind);
 
 private:

@@ -66,7 +66,7 @@ TEST(TransitionCatalogue, HasOneRowPerKindWithTheFamilyOfItsRange)
         const TransitionCatalogueEntry* entry = TransitionCatalogueLookup(uint32_t(kind));
         ASSERT_NE(entry, nullptr) << kind;
         EXPECT_EQ(entry->kind, kind);
-        EXPECT_EQ(entry->draw != nullptr, kind != 0 && isPlainKind(uint32_t(kind))) << kind;
+        EXPECT_EQ(entry->draw != nullptr, kind != 0) << kind;
         for (const Range& range : ranges) {
             if (kind >= range.first && kind <= range.last) {
                 EXPECT_EQ(entry->family, range.family) << kind;
@@ -79,7 +79,7 @@ TEST(TransitionCatalogue, HasOneRowPerKindWithTheFamilyOfItsRange)
 TEST(TransitionEngine, KindsWithoutDrawingAndInvalidStepsLeaveTheOutputUnchanged)
 {
     struct Case { uint32_t kind; int32_t a, b; };
-    const Case cases[] = {{0, 1, 1},   {160, 1, 1}, {161, 3, 4}, {UINT_MAX, 1, 2}, {77, 2, 2}, // no drawing
+    const Case cases[] = {{0, 1, 1},   {160, 1, 1}, {161, 3, 4}, {UINT_MAX, 1, 2},             // no drawing
                           {1, 0, 4},   {1, 5, 4},   {5, 1, 0},   {5, -1, -1}};                  // not 1 <= a <= b
     for (const Case& c : cases) {
         TransitionEngine engine = preparedEngine(QSize(9, 7));
