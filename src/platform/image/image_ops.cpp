@@ -261,81 +261,90 @@ QImage rotateFreely(const QImage& source, double degrees, const QColor& backgrou
 }
 
 // ---- colour models -----------------------------------------------------------
+//
+// Hue is kept in fixed point, kSector units per 60 degrees, so that a shift
+// by whole sectors (120, 180 degrees, ...) moves pixels exactly and a pixel
+// costs one integer division. Saturation and value or lightness are only
+// recomputed when they are shifted.
 
-struct Hsx {
-    float hue;   // 0..360
-    float sat;   // 0..1
-    float third; // value or lightness, 0..1
-};
+constexpr int kSector = 1 << 16;
+constexpr int kFullTurn = 6 * kSector;
 
-float wrapHue(float hue)
+int divideRounded(int numerator, int denominator)
 {
-    hue = std::fmod(hue, 360.0f);
-    return hue < 0 ? hue + 360.0f : hue;
+    return int(numerator >= 0 ? (numerator + denominator / 2) / denominator
+                              : -((-numerator + denominator / 2) / denominator));
 }
 
-float hueOf(float r, float g, float b, float max, float delta)
+// Hue of a chromatic pixel (delta > 0) in 0 .. kFullTurn - 1.
+int fixedHue(int r, int g, int b, int max, int delta)
 {
-    if (delta <= 0)
-        return 0;
-    float hue;
+    int hue;
     if (max == r)
-        hue = (g - b) / delta;
+        hue = divideRounded((g - b) * kSector, delta);
     else if (max == g)
-        hue = 2 + (b - r) / delta;
+        hue = 2 * kSector + divideRounded((b - r) * kSector, delta);
     else
-        hue = 4 + (r - g) / delta;
-    return wrapHue(hue * 60);
+        hue = 4 * kSector + divideRounded((r - g) * kSector, delta);
+    return hue < 0 ? hue + kFullTurn : hue;
 }
 
-// Red, green and blue (0..1) of a hue with the given chroma and offset.
-void fromHue(float hue, float chroma, float offset, uchar* out)
+// Writes the pixel of the given hue whose largest channel is max and whose
+// smallest is max - chroma.
+void fromFixedHue(int hue, int max, int chroma, uchar* out)
 {
-    const float h = hue / 60;
-    const float x = chroma * (1 - std::fabs(std::fmod(h, 2.0f) - 1));
-    float r = 0, g = 0, b = 0;
-    switch (int(h) % 6) {
-    case 0: r = chroma; g = x; break;
-    case 1: r = x; g = chroma; break;
-    case 2: g = chroma; b = x; break;
-    case 3: g = x; b = chroma; break;
-    case 4: r = x; b = chroma; break;
-    default: r = chroma; b = x; break;
+    const int min = max - chroma;
+    const int sector = hue / kSector;
+    const int rising = min + ((chroma * (hue % kSector) + kSector / 2) >> 16);
+    const int falling = max - (rising - min);
+    int r, g, b;
+    switch (sector) {
+    case 0: r = max; g = rising; b = min; break;
+    case 1: r = falling; g = max; b = min; break;
+    case 2: r = min; g = max; b = rising; break;
+    case 3: r = min; g = falling; b = max; break;
+    case 4: r = rising; g = min; b = max; break;
+    default: r = max; g = min; b = falling; break;
     }
-    out[0] = clampByte(std::lround((r + offset) * 255));
-    out[1] = clampByte(std::lround((g + offset) * 255));
-    out[2] = clampByte(std::lround((b + offset) * 255));
+    out[0] = uchar(r);
+    out[1] = uchar(g);
+    out[2] = uchar(b);
 }
 
+float clampUnit(float value) { return std::clamp(value, 0.0f, 1.0f); }
+int toByte(float unit) { return int(unit * 255 + 0.5f); }
+
+// 1 / n for n = 0..255 (0 for n = 0), so a pixel needs no float division.
+const std::array<float, 256>& reciprocals()
+{
+    static const std::array<float, 256> table = [] {
+        std::array<float, 256> values{};
+        for (int n = 1; n < 256; ++n)
+            values[n] = 1.0f / n;
+        return values;
+    }();
+    return table;
+}
+
+// New largest channel and chroma of a pixel after the saturation and value shifts.
 struct HsvModel {
-    static Hsx from(const uchar* rgb)
+    static void shift(int max, int min, float saturation, float value, int& newMax, int& chroma)
     {
-        const float r = rgb[0] / 255.0f, g = rgb[1] / 255.0f, b = rgb[2] / 255.0f;
-        const float max = std::max({r, g, b}), min = std::min({r, g, b});
-        const float delta = max - min;
-        return {hueOf(r, g, b, max, delta), max > 0 ? delta / max : 0, max};
-    }
-    static void to(const Hsx& c, uchar* out)
-    {
-        const float chroma = c.third * c.sat;
-        fromHue(c.hue, chroma, c.third - chroma, out);
+        const float s = clampUnit((max - min) * reciprocals()[max] + saturation);
+        newMax = toByte(clampUnit(max * (1.0f / 255) + value));
+        chroma = int(s * newMax + 0.5f);
     }
 };
 
 struct HslModel {
-    static Hsx from(const uchar* rgb)
+    static void shift(int max, int min, float saturation, float lightness, int& newMax, int& chroma)
     {
-        const float r = rgb[0] / 255.0f, g = rgb[1] / 255.0f, b = rgb[2] / 255.0f;
-        const float max = std::max({r, g, b}), min = std::min({r, g, b});
-        const float delta = max - min;
-        const float lightness = (max + min) / 2;
-        const float denominator = 1 - std::fabs(2 * lightness - 1);
-        return {hueOf(r, g, b, max, delta), denominator > 0 ? delta / denominator : 0, lightness};
-    }
-    static void to(const Hsx& c, uchar* out)
-    {
-        const float chroma = (1 - std::fabs(2 * c.third - 1)) * c.sat;
-        fromHue(c.hue, chroma, c.third - chroma / 2, out);
+        const int spread = 255 - std::abs(max + min - 255);
+        const float s = clampUnit((max - min) * reciprocals()[spread] + saturation);
+        const float l = clampUnit((max + min) * (1.0f / 510) + lightness);
+        const float c = (1 - std::fabs(2 * l - 1)) * s;
+        newMax = std::min(255, toByte(l + c / 2));
+        chroma = newMax - std::clamp(toByte(l - c / 2), 0, newMax);
     }
 };
 
@@ -346,16 +355,21 @@ QImage shiftColourModel(const QImage& picture, int hue, int saturation, int thir
     if (hue % 360 == 0 && saturation == 0 && third == 0)
         return source.copy();
     QImage result = newPicture(source.width(), source.height());
+    const int hueShift = int(((int64_t(hue) * kSector / 60) % kFullTurn + kFullTurn) % kFullTurn);
+    const bool keepsChroma = saturation == 0 && third == 0;
     const float satShift = saturation / 100.0f, thirdShift = third / 100.0f;
     for (int y = 0; y < source.height(); ++y) {
         const uchar* in = source.constScanLine(y);
         uchar* out = result.scanLine(y);
         for (int x = 0; x < source.width(); ++x, in += 3, out += 3) {
-            Hsx c = Model::from(in);
-            c.hue = wrapHue(c.hue + hue);
-            c.sat = std::clamp(c.sat + satShift, 0.0f, 1.0f);
-            c.third = std::clamp(c.third + thirdShift, 0.0f, 1.0f);
-            Model::to(c, out);
+            const int r = in[0], g = in[1], b = in[2];
+            const int max = std::max({r, g, b}), min = std::min({r, g, b});
+            const int delta = max - min;
+            int newMax = max, chroma = delta;
+            if (!keepsChroma)
+                Model::shift(max, min, satShift, thirdShift, newMax, chroma);
+            const int pixelHue = delta > 0 ? fixedHue(r, g, b, max, delta) : 0;
+            fromFixedHue((pixelHue + hueShift) % kFullTurn, newMax, chroma, out);
         }
     }
     return result;
