@@ -1,0 +1,47 @@
+#pragma once
+// "Save frames": every captured frame written as a picture file of the
+// format the user picks, named from the typed name or from the captions.
+// The naming rules are plain functions; saveFrames runs the whole command.
+#include "platform/image/save_options.h"
+
+#include <QString>
+#include <QStringList>
+#include <array>
+
+class Dialogs;
+class EditorFrames;
+class ProgressBar;
+struct AppSettings;
+
+// The save dialog's format list; entry n (1-based) is FilterIndex n.
+struct SaveFormatEntry {
+    const char* text;
+    const char* extension; // with its dot
+};
+extern const std::array<SaveFormatEntry, 13> kSaveFormatEntries;
+
+// The dialog's filter texts, "JPEG Bitmap (JPG) (*.jpg)" and so on.
+QStringList saveFormatFilters();
+
+// How the chosen path names the files.
+struct SaveNaming {
+    QString folder;    // with its trailing separator
+    QString name;      // file name without folder and extension
+    QString extension; // lower case, with its dot
+    bool numbered;     // the name differs from the first caption
+};
+
+// Splits the chosen path. A name typed without an extension gets the one of
+// the chosen format entry (filterIndex, 1-based).
+SaveNaming namingFor(const QString& chosenPath, const QString& firstCaption, int filterIndex);
+
+// Target of frame index (0-based): folder + name + "[" + (index + 1) + "]" +
+// extension when numbered, else folder + caption + extension.
+QString targetPath(const SaveNaming& naming, int index, const QString& caption);
+
+// The whole command: asks for the name, writes each existing frame with
+// settings.resolution dpi, asks before replacing a file, drives the
+// progress bar and the busy cursor. Updates settings.filterIndex. Errors of
+// the writer go to the error box and end the run.
+void saveFrames(EditorFrames& frames, AppSettings& settings, Dialogs& dialogs, ProgressBar& progress,
+                const ImageSaveOptions& options);
