@@ -2,6 +2,7 @@
 
 #include "frames/editor_frames.h"
 #include "frames/frame_loop_guard.h"
+#include "frames/image_save_dialog.h"
 #include "platform/error.h"
 #include "platform/image/image_file.h"
 #include "platform/settings/app_settings.h"
@@ -60,8 +61,31 @@ QString targetPath(const SaveNaming& naming, int index, const QString& caption)
     return naming.folder + caption + naming.extension;
 }
 
+ImageSaveChooser imageSaveDialogChooser(QWidget* parent)
+{
+    return [parent](const SaveFileRequest& request, const QImage& preview, ImageSaveOptions& options) {
+        return runImageSaveDialog(parent, request, preview, options);
+    };
+}
+
+namespace {
+
+// The first frame as the dialog's preview; a frame that cannot be read
+// simply shows no preview (the save itself reports it).
+QImage previewOf(EditorFrames& frames)
+{
+    try {
+        if (QFileInfo::exists(frames.framePath(0)))
+            return ImageFile::load(frames.framePath(0));
+    } catch (const KelvaraError&) {
+    }
+    return {};
+}
+
+} // namespace
+
 void saveFrames(EditorFrames& frames, AppSettings& settings, Dialogs& dialogs, ProgressBar& progress,
-                const ImageSaveOptions& options)
+                ImageSaveOptions& options, const ImageSaveChooser& choose)
 {
     const int count = frames.frameCount();
     if (count <= 0)
@@ -71,7 +95,8 @@ void saveFrames(EditorFrames& frames, AppSettings& settings, Dialogs& dialogs, P
     request.fileName = frames.frameCaption(0);
     request.filters = saveFormatFilters();
     request.filterIndex = settings.filterIndex;
-    const std::optional<SaveFileAnswer> answer = dialogs.saveFile(request);
+    const std::optional<SaveFileAnswer> answer
+        = choose ? choose(request, previewOf(frames), options) : dialogs.saveFile(request);
     if (!answer)
         return;
     settings.filterIndex = answer->filterIndex;

@@ -4,11 +4,15 @@
 // The naming rules are plain functions; saveFrames runs the whole command.
 #include "platform/image/save_options.h"
 
+#include "platform/ui/dialogs.h"
+
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
+#include <optional>
 
-class Dialogs;
 class EditorFrames;
 class ProgressBar;
 struct AppSettings;
@@ -39,9 +43,17 @@ SaveNaming namingFor(const QString& chosenPath, const QString& firstCaption, int
 // extension when numbered, else folder + caption + extension.
 QString targetPath(const SaveNaming& naming, int index, const QString& caption);
 
-// The whole command: asks for the name, writes each existing frame with
-// settings.resolution dpi, asks before replacing a file, drives the
-// progress bar and the busy cursor. Updates settings.filterIndex. Errors of
-// the writer go to the error box and end the run.
+// Runs the save dialog for request, showing preview; "Advanced" edits options.
+using ImageSaveChooser = std::function<std::optional<SaveFileAnswer>(const SaveFileRequest& request,
+                                                                     const QImage& preview, ImageSaveOptions& options)>;
+
+// The program's picture save dialog (ImageSaveDialog) over parent.
+ImageSaveChooser imageSaveDialogChooser(QWidget* parent);
+
+// The whole command: asks for the name (through choose, or the plain
+// Dialogs::saveFile when choose is empty), writes each existing frame with
+// settings.resolution dpi and the writer options, asks before replacing a
+// file, drives the progress bar and the busy cursor. Updates
+// settings.filterIndex. Errors of the writer go to the error box and end the run.
 void saveFrames(EditorFrames& frames, AppSettings& settings, Dialogs& dialogs, ProgressBar& progress,
-                const ImageSaveOptions& options);
+                ImageSaveOptions& options, const ImageSaveChooser& choose = {});

@@ -32,7 +32,8 @@ struct SaveFixture {
         dialogs.saves.push_back(SaveFileAnswer{out.file(name), filterIndex});
     }
     QStringList written() const { return QDir(out.path()).entryList(QDir::Files, QDir::Name); }
-    void run() { saveFrames(frames, settings, dialogs, progress, ImageSaveOptions{}); }
+    ImageSaveOptions options;
+    void run() { saveFrames(frames, settings, dialogs, progress, options); }
 };
 
 } // namespace
