@@ -58,8 +58,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent*) override { emit view_->mouseReleased(); }
 
 private:
-    QPoint toPicture(QPoint point) const { return point * 100 / zoom; }
-    QPoint toView(QPoint point) const { return point * zoom / 100; }
+    // Whole picture pixels under a view point (zoomed pixels map down).
+    QPoint toPicture(QPoint point) const { return {point.x() * 100 / zoom, point.y() * 100 / zoom}; }
+    QPoint toView(QPoint point) const { return {point.x() * zoom / 100, point.y() * zoom / 100}; }
 
     EditorView* view_;
     QPoint anchor_;

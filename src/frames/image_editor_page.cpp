@@ -265,6 +265,8 @@ QWidget* ImageEditorPage::buildSliderPage(const QStringList& labels, const QStri
     for (int i = 0; i < labels.size(); ++i) {
         auto* slider = new QSlider(Qt::Horizontal);
         slider->setObjectName(names[i]);
+        slider->setMinimumWidth(260);
+        slider->setMaximumWidth(360);
         slider->setRange(ranges[i].first, ranges[i].second);
         auto* value = new QLabel(QStringLiteral("0"));
         value->setMinimumWidth(32);
@@ -279,7 +281,7 @@ QWidget* ImageEditorPage::buildSliderPage(const QStringList& labels, const QStri
         connect(slider, &QSlider::valueChanged, this, &ImageEditorPage::preview);
         connect(slider, &QSlider::sliderPressed, this, &ImageEditorPage::preview);
     }
-    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
     return page;
 }
 
@@ -401,6 +403,23 @@ void ImageEditorPage::blank()
 {
     view_->blank();
     editorIndex_ = -1;
+}
+
+void ImageEditorPage::frameSelected(int index)
+{
+    if (frames_.frameCount() <= 0)
+        return;
+    editorIndex_ = index;
+    openFrameInEditor();
+}
+
+void ImageEditorPage::pageShown()
+{
+    if (frames_.frameCount() <= 0)
+        return;
+    optionSwitch();
+    editorIndex_ = 0;
+    openFrameInEditor();
 }
 
 void ImageEditorPage::optionSwitch()

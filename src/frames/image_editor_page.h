@@ -50,6 +50,12 @@ public:
     // No frame any more: grey view, EditorIndex -1.
     void blank();
 
+    // The frame store's reactions while this page is shown and frames
+    // exist: the user selected thumbnail index; the main window switched to
+    // this page (which always opens the first frame).
+    void frameSelected(int index);
+    void pageShown();
+
     // The operation the shown page describes with its current values.
     EditOperation currentOperation() const;
 

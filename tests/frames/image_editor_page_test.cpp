@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QMouseEvent>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -203,6 +205,48 @@ TEST_F(EditorFixture, FineTunedCropAndItsIntegerError)
     control<QPushButton>("btApply")->click();
     EXPECT_EQ(test::imageDifference(originals[0].copy(10, 20, 100, 50), file(0)), "");
     EXPECT_EQ(cropLabels(), kZeroLabels);
+}
+
+TEST_F(EditorFixture, DraggingOnTheCropPageSetsTheRectangleAndElsewhereClearsIt)
+{
+    addFrames(1);
+    open();
+    choose("Crop");
+    QWidget* canvas = page->frameEditor()->widget();
+    auto send = [&](QEvent::Type type, QPoint at) {
+        QMouseEvent event(type, at, canvas->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &event);
+    };
+    send(QEvent::MouseButtonPress, {30, 40});
+    send(QEvent::MouseMove, {80, 60});
+    send(QEvent::MouseMove, {130, 90});
+    send(QEvent::MouseButtonRelease, {130, 90});
+    EXPECT_EQ(page->cropRect(), QRect(30, 40, 101, 51));
+    EXPECT_EQ(cropLabels(), (QStringList{QStringLiteral("Left: 30"), QStringLiteral("Top: 40"),
+                                          QStringLiteral("Width: 101"), QStringLiteral("Height: 51")}));
+    control<QPushButton>("btApply")->click();
+    EXPECT_EQ(test::imageDifference(originals[0].copy(30, 40, 101, 51), file(0)), "");
+
+    // On another page the mouse selects nothing, and a drag leaves no rectangle.
+    choose("Flip");
+    send(QEvent::MouseButtonPress, {10, 10});
+    send(QEvent::MouseMove, {50, 50});
+    send(QEvent::MouseButtonRelease, {50, 50});
+    EXPECT_EQ(page->cropRect(), QRect());
+    EXPECT_FALSE(page->frameEditor()->hasSelection());
+}
+
+TEST_F(EditorFixture, SwitchingToThePageOpensTheFirstFrame)
+{
+    addFrames(2, {64, 48});
+    frames.add(test::patternImage(30, 20), QStringLiteral("small"));
+    page->frameSelected(2);
+    EXPECT_EQ(page->editorBaseSize(), QSize(30, 20));
+    page->pageShown();
+    EXPECT_EQ(page->editorIndex(), 0);
+    EXPECT_EQ(page->editorBaseSize(), QSize(64, 48));
+    EXPECT_EQ(control<QSpinBox>("seWidth")->value(), 64);
 }
 
 TEST_F(EditorFixture, CropWithoutWidthCropsNothing)
