@@ -193,8 +193,10 @@ TEST(ImageFile, MissingAndUnreadableFilesSayWhy)
     test::ScratchDir dir;
     writeAll(dir.file(QStringLiteral("drawing.emf")), QByteArray(200, '\1'));
     writeAll(dir.file(QStringLiteral("notes.txt")), QByteArray("hello"));
+    QDir(dir.path()).mkdir(QStringLiteral("folder.bmp"));
     struct Case { QString path; const char* reason; };
     const Case cases[] = {
+        {dir.file(QStringLiteral("folder.bmp")), "folder.bmp: "},
         {dir.file(QStringLiteral("missing.bmp")), "does not exist"},
         {dir.file(QStringLiteral("drawing.emf")), "EMF"},
         {dir.file(QStringLiteral("photo.nef")), "camera RAW"},
@@ -241,4 +243,44 @@ TEST(ImageFile, SaveOptionsReachTheWriter)
     ImageFile::save(white, dir.file(QStringLiteral("packed.tif")), 72, packed);
     EXPECT_LT(readAll(dir.file(QStringLiteral("packed.tif"))).size() * 10,
               readAll(dir.file(QStringLiteral("plain.tif"))).size());
+}
+
+TEST(ImageFile, ReadsTheFormatsOfTheOpenDialogsUnderEachExtension)
+{
+    test::ScratchDir dir;
+    auto ffmpeg = [&](const QString& name, const QStringList& options) {
+        QStringList args = {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                            QStringLiteral("testsrc2=size=48x32:rate=5")};
+        args << options << dir.file(name);
+        return test::runFfmpeg(args);
+    };
+    // Files of other writers: an icon, an animated GIF (first picture read),
+    // a grey PGM and a TIFF.
+    ASSERT_TRUE(ffmpeg(QStringLiteral("icon.ico"), {QStringLiteral("-frames:v"), QStringLiteral("1"),
+                                                    QStringLiteral("-pix_fmt"), QStringLiteral("bgra")}));
+    ASSERT_TRUE(ffmpeg(QStringLiteral("anim.gif"), {QStringLiteral("-frames:v"), QStringLiteral("3")}));
+    ASSERT_TRUE(ffmpeg(QStringLiteral("grey.pgm"), {QStringLiteral("-frames:v"), QStringLiteral("1")}));
+    ASSERT_TRUE(ffmpeg(QStringLiteral("photo.tiff"), {QStringLiteral("-frames:v"), QStringLiteral("1")}));
+    // Our own files under the other extensions of their format.
+    const QImage picture = test::patternImage(48, 32);
+    struct Alias { const char* written; const char* alias; };
+    for (const Alias alias : {Alias{"a.tga", "a.targa"}, {"a.tga", "a.vda"}, {"a.tga", "a.icb"}, {"a.tga", "a.vst"},
+                              {"a.tga", "a.pix"}, {"a.j2k", "a.jpc"}, {"a.j2k", "a.j2c"}, {"a.jpg", "a.jpe"},
+                              {"a.ppm", "a.pxm"}, {"a.pbm", "b.pbm"}, {"a.bmp", "a.dib"}, {"a.tif", "a.fax"},
+                              {"a.tif", "a.g3f"}, {"a.wbmp", "b.wbmp"}}) {
+        const QString written = dir.file(QLatin1String(alias.written));
+        if (!QFile::exists(written))
+            ImageFile::save(picture, written, 72);
+        QFile::copy(written, dir.file(QLatin1String(alias.alias)));
+    }
+    QStringList names = {QStringLiteral("icon.ico"), QStringLiteral("anim.gif"), QStringLiteral("grey.pgm"),
+                         QStringLiteral("photo.tiff")};
+    for (const char* alias : {"a.targa", "a.vda", "a.icb", "a.vst", "a.pix", "a.jpc", "a.j2c", "a.jpe", "a.pxm",
+                              "b.pbm", "a.dib", "a.fax", "a.g3f", "b.wbmp"})
+        names << QLatin1String(alias);
+    for (const QString& name : names) {
+        QImage loaded;
+        ASSERT_NO_THROW(loaded = ImageFile::load(dir.file(name))) << name.toStdString();
+        EXPECT_EQ(loaded.size(), QSize(48, 32)) << name.toStdString();
+    }
 }
