@@ -2,6 +2,7 @@
 
 #include "frames/crop_area_dialog.h"
 #include "frames/editor_frames.h"
+#include "frames/editor_slider.h"
 #include "frames/editor_view.h"
 #include "frames/frame_loop_guard.h"
 #include "platform/error.h"
@@ -263,19 +264,14 @@ QWidget* ImageEditorPage::buildSliderPage(const QStringList& labels, const QStri
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setVerticalSpacing(0);
     for (int i = 0; i < labels.size(); ++i) {
-        auto* slider = new QSlider(Qt::Horizontal);
+        auto* slider = new EditorSlider;
         slider->setObjectName(names[i]);
-        slider->setMinimumWidth(260);
-        slider->setMaximumWidth(360);
+        slider->setMinimumWidth(300);
+        slider->setMaximumWidth(420);
         slider->setRange(ranges[i].first, ranges[i].second);
-        auto* value = new QLabel(QStringLiteral("0"));
-        value->setMinimumWidth(32);
-        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(new QLabel(labels[i]), i, 0);
         grid->addWidget(slider, i, 1);
-        grid->addWidget(value, i, 2);
         sliders << slider;
-        connect(slider, &QSlider::valueChanged, value, [value](int v) { value->setNum(v); });
         // The user's press on the track or drag reports; values the program
         // sets (quiet_) report nothing.
         connect(slider, &QSlider::valueChanged, this, &ImageEditorPage::preview);
