@@ -54,13 +54,13 @@ Widget* named(Widget* widget, const char* name)
 }
 
 // Unchecks every button of an exclusive group (Qt keeps one checked otherwise).
-void uncheckAll(QAbstractButton* const* buttons, int count)
+void uncheckAll(std::initializer_list<QAbstractButton*> buttons)
 {
-    auto* group = buttons[0]->group();
+    auto* group = (*buttons.begin())->group();
     group->setExclusive(false);
-    for (int i = 0; i < count; ++i) {
-        const QSignalBlocker blocker(buttons[i]);
-        buttons[i]->setChecked(false);
+    for (QAbstractButton* button : buttons) {
+        const QSignalBlocker blocker(button);
+        button->setChecked(false);
     }
     group->setExclusive(true);
 }
@@ -380,7 +380,7 @@ void ImageEditorPage::resetEditor()
         return;
     }
     setCropRect(QRect());
-    uncheckAll(reinterpret_cast<QAbstractButton* const*>(rotations_), 4);
+    uncheckAll({rotations_[0], rotations_[1], rotations_[2], rotations_[3]});
     setSpin(angle_, 0);
     {
         // Values the program sets preview nothing.
@@ -391,7 +391,7 @@ void ImageEditorPage::resetEditor()
             for (QSlider* slider : *sliders)
                 slider->setValue(0);
     }
-    uncheckAll(reinterpret_cast<QAbstractButton* const*>(flips_), 2);
+    uncheckAll({flips_[0], flips_[1]});
     optionSwitch();
 }
 
