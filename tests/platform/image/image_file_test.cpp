@@ -88,7 +88,7 @@ TEST(ImageFile, ResolutionIsWrittenAndReadBack)
     test::ScratchDir dir;
     const QImage picture = test::patternImage(20, 10);
     for (int dpi : {72, 300, 1200})
-        for (const char* extension : {"bmp", "png", "jpg", "tif", "pcx", "jp2"}) {
+        for (const char* extension : {"bmp", "png", "jpg", "tif", "pcx", "jp2", "psd"}) {
             const QString path = dir.file(QStringLiteral("r%1.%2").arg(dpi).arg(QLatin1String(extension)));
             ImageFile::save(picture, path, dpi);
             const QImage loaded = ImageFile::load(path);
