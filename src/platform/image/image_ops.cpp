@@ -315,22 +315,18 @@ float clampUnit(float value) { return std::clamp(value, 0.0f, 1.0f); }
 int toByte(float unit) { return int(unit * 255 + 0.5f); }
 
 // 1 / n for n = 0..255 (0 for n = 0), so a pixel needs no float division.
-const std::array<float, 256>& reciprocals()
-{
-    static const std::array<float, 256> table = [] {
-        std::array<float, 256> values{};
-        for (int n = 1; n < 256; ++n)
-            values[n] = 1.0f / n;
-        return values;
-    }();
-    return table;
-}
+constexpr std::array<float, 256> kReciprocals = [] {
+    std::array<float, 256> values{};
+    for (int n = 1; n < 256; ++n)
+        values[n] = 1.0f / float(n);
+    return values;
+}();
 
 // New largest channel and chroma of a pixel after the saturation and value shifts.
 struct HsvModel {
     static void shift(int max, int min, float saturation, float value, int& newMax, int& chroma)
     {
-        const float s = clampUnit((max - min) * reciprocals()[max] + saturation);
+        const float s = clampUnit((max - min) * kReciprocals[max] + saturation);
         newMax = toByte(clampUnit(max * (1.0f / 255) + value));
         chroma = int(s * newMax + 0.5f);
     }
@@ -340,7 +336,7 @@ struct HslModel {
     static void shift(int max, int min, float saturation, float lightness, int& newMax, int& chroma)
     {
         const int spread = 255 - std::abs(max + min - 255);
-        const float s = clampUnit((max - min) * reciprocals()[spread] + saturation);
+        const float s = clampUnit((max - min) * kReciprocals[spread] + saturation);
         const float l = clampUnit((max + min) * (1.0f / 510) + lightness);
         const float c = (1 - std::fabs(2 * l - 1)) * s;
         newMax = std::min(255, toByte(l + c / 2));
