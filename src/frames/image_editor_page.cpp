@@ -486,6 +486,7 @@ void ImageEditorPage::btApplyClick()
                 applyTo(editorIndex_, ImageFile::load(currentFile()));
             } catch (const KelvaraError& error) {
                 dialogs_.error(error.message());
+                return;
             }
             const QImage applied = view_->picture();
             resetEditor();

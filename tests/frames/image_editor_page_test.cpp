@@ -315,6 +315,22 @@ TEST_F(EditorFixture, PreviewsStartFromTheFileEveryTime)
     EXPECT_EQ(page->frameEditor()->zoom(), 200);
 }
 
+TEST_F(EditorFixture, ADamagedFrameFileIsReportedOnceAndKept)
+{
+    addFrames(1);
+    open();
+    QFile damaged(frames.framePath(0));
+    ASSERT_TRUE(damaged.resize(100));
+    choose("Color");
+    control<QCheckBox>("cbNegative")->click();
+    dialogs.shown.clear();
+    control<QPushButton>("btApply")->click();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_TRUE(dialogs.shown[0].startsWith(QStringLiteral("error: ") + frames.framePath(0))) << dialogs.shown[0].toStdString();
+    EXPECT_EQ(QFileInfo(frames.framePath(0)).size(), 100);
+    EXPECT_TRUE(frames.changed.isEmpty());
+}
+
 TEST_F(EditorFixture, Screenshot)
 {
     // Set KELVARA_SCREENSHOTS to a folder to look at the page.
