@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <mutex>
+#include <string_view>
 
 namespace MagickCodec {
 
@@ -146,11 +147,15 @@ QImage decode(const QByteArray& bytes, const char* coder, const QString& path)
     if (bytes.isEmpty())
         throw KelvaraError(path + QStringLiteral(": the file is empty"));
     const Magick::Blob blob(bytes.constData(), size_t(bytes.size()));
-    Magick::Image image;
-    prepare(image, coder);
     // The header alone first: refuse oversized pictures before decoding them.
-    readStep(image, path, [&] { image.ping(blob); });
-    ImageLimits::check(qint64(image.columns()), qint64(image.rows()), path);
+    // ImageMagick 6.9's PNM reader leaks a buffer on every header-only read;
+    // for PNM the resource limits set above stop oversized pictures instead.
+    if (std::string_view(coder) != "PNM") {
+        Magick::Image image;
+        prepare(image, coder);
+        readStep(image, path, [&] { image.ping(blob); });
+        ImageLimits::check(qint64(image.columns()), qint64(image.rows()), path);
+    }
     Magick::Image full;
     prepare(full, coder);
     readStep(full, path, [&] { full.read(blob); });

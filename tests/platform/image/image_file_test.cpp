@@ -188,6 +188,15 @@ TEST(ImageFile, DeclaredSizesBeyondTheBudgetAreRefusedBeforeDecoding)
     }
 }
 
+TEST(ImageFile, AnOversizedPortablePixmapIsRefused)
+{
+    test::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("lie.ppm"));
+    writeAll(path, QByteArray("P6\n60000 60000\n255\n") + QByteArray(300, '\x40'));
+    const QString message = loadError(path);
+    EXPECT_TRUE(message.startsWith(path + QStringLiteral(": "))) << message.toStdString();
+}
+
 TEST(ImageFile, MissingAndUnreadableFilesSayWhy)
 {
     test::ScratchDir dir;
