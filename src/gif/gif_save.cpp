@@ -1,0 +1,142 @@
+#include "gif/gif_save.h"
+
+#include "gif/color_reduction.h"
+#include "gif/compose_gif_frame.h"
+#include "gif/gif_encoder.h"
+#include "gif/ordered_pipeline.h"
+#include "platform/error.h"
+
+#include <QSaveFile>
+#include <algorithm>
+#include <thread>
+
+namespace {
+
+constexpr int kMaxGifSide = 0xffff;
+
+// A frame ready to be written, or nothing when its file was missing.
+struct EncodedFrame {
+    bool present = false;
+    GifFrameBlock frame; // descriptor and colour map; the pixels are already compressed
+    std::vector<uint8_t> data;
+};
+
+EncodedFrame encodeFrame(const GifSaveProject& project, const GifSaveFrame& source, const GifFrameLoader& load)
+{
+    EncodedFrame encoded;
+    const std::optional<QImage> picture = load(source.path);
+    if (!picture)
+        return encoded;
+    const QImage canvas = ComposeGifFrame(project.size, *picture, project.background, source.offset);
+    ReducedFrame reduced = ReduceWithSystemColors(canvas);
+    encoded.present = true;
+    encoded.frame.width = static_cast<uint16_t>(project.size.width());
+    encoded.frame.height = static_cast<uint16_t>(project.size.height());
+    encoded.frame.colorMap = reduced.palette;
+    encoded.frame.pixels = std::move(reduced.indices);
+    encoded.data = GifLayout::compressPixels(encoded.frame, GifColorTable{});
+    encoded.frame.pixels = {};
+    return encoded;
+}
+
+// Writes the frames as they come, the header before the first one.
+class FrameStreamWriter {
+public:
+    FrameStreamWriter(GifByteSink& sink, QSize size, uint16_t delay) : sink_(sink), delay_(delay)
+    {
+        header_.width = static_cast<uint16_t>(size.width());
+        header_.height = static_cast<uint16_t>(size.height());
+    }
+
+    void write(EncodedFrame& encoded)
+    {
+        if (!encoded.present)
+            return;
+        GifFrameBlock& frame = encoded.frame;
+        if (written_ == 0) {
+            GifLayout::writeHeader(sink_, header_, frame.colorMap.bitDepth(), true);
+            frame.extensions.push_back(GifLoopExtension{});
+        }
+        frame.extensions.push_back(GifGraphicControl{0, delay_, 0});
+        for (const GifExtension& extension : frame.extensions)
+            GifLayout::writeExtension(sink_, extension);
+        GifLayout::writeImageDescriptor(sink_, frame);
+        sink_.write(encoded.data.data(), encoded.data.size());
+        ++written_;
+    }
+
+    void finish()
+    {
+        if (written_ == 0)
+            throw KelvaraError("Unsupported GIF version");
+        GifLayout::writeTrailer(sink_);
+    }
+
+private:
+    GifByteSink& sink_;
+    GifScreenHeader header_;
+    uint16_t delay_;
+    int written_ = 0;
+};
+
+int threadCount(const GifSaveOptions& options)
+{
+    if (options.threads > 0)
+        return options.threads;
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
+} // namespace
+
+bool GifFrameDelayValid(int milliseconds)
+{
+    return milliseconds >= kGifMinFrameDelay && milliseconds <= kGifMaxFrameDelay;
+}
+
+QString GifFrameDelayWarning()
+{
+    return QStringLiteral("The frame delay should be 40...90000 millisecond.\r\nPut the correct value.");
+}
+
+uint16_t GifDelayHundredths(int milliseconds)
+{
+    return static_cast<uint16_t>(milliseconds / 10);
+}
+
+void EncodeGifProject(const GifSaveProject& project, const GifFrameLoader& load, GifByteSink& sink,
+                      const GifSaveOptions& options)
+{
+    if (!GifFrameDelayValid(project.frameDelay))
+        throw KelvaraError(GifFrameDelayWarning());
+    if (project.size.width() < 0 || project.size.height() < 0 || project.size.width() > kMaxGifSide
+        || project.size.height() > kMaxGifSide)
+        throw KelvaraError(QStringLiteral("Invalid GIF size %1x%2").arg(project.size.width()).arg(project.size.height()));
+
+    const int count = static_cast<int>(project.frames.size());
+    auto frameAt = [&](int k) -> const GifSaveFrame& {
+        return project.frames[project.backward ? count - 1 - k : k];
+    };
+    FrameStreamWriter writer(sink, project.size, GifDelayHundredths(project.frameDelay));
+    const int threads = std::min(threadCount(options), std::max(count, 1));
+    RunOrdered<EncodedFrame>(
+        count, threads, 2 * threads,
+        [&](int k) { return encodeFrame(project, frameAt(k), load); },
+        [&](int k, EncodedFrame& encoded) {
+            writer.write(encoded);
+            if (options.progress)
+                options.progress(k, count);
+        });
+    writer.finish();
+}
+
+void SaveGifProject(const GifSaveProject& project, const GifFrameLoader& load, const QString& path,
+                    const GifSaveOptions& options)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw KelvaraError(file.errorString());
+    GifDeviceSink sink(file);
+    EncodeGifProject(project, load, sink, options);
+    if (!file.commit())
+        throw KelvaraError(file.errorString());
+}
