@@ -35,7 +35,7 @@ std::optional<QImage> loadPicture(const QString& path)
     QImage picture = reader.read();
     if (picture.isNull())
         throw KelvaraError(path + QStringLiteral(": ") + reader.errorString());
-    return picture.convertToFormat(QImage::Format_RGB888);
+    return picture;
 }
 
 QSize largestFrame(const QStringList& paths)

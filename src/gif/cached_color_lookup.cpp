@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 const std::array<GifRgb, 20> kGifSystemColors = {{
     {0, 0, 0}, {128, 0, 0}, {0, 128, 0}, {128, 128, 0}, {0, 0, 128},
@@ -10,8 +11,18 @@ const std::array<GifRgb, 20> kGifSystemColors = {{
     {255, 255, 0}, {0, 0, 255}, {255, 0, 255}, {0, 255, 255}, {255, 255, 255},
 }};
 
+namespace {
+
+// Stands in for the channels of slots beyond the palette's count: never nearest.
+constexpr int16_t kFarAway = 10000;
+
+} // namespace
+
 CachedColorLookup::CachedColorLookup(const GifColorTable& palette) : count_(palette.count)
 {
+    red_.fill(kFarAway);
+    green_.fill(kFarAway);
+    blue_.fill(kFarAway);
     cells_.fill(-1);
     for (int slot = 0; slot < count_; ++slot) {
         const GifRgb& color = palette.colors[slot];
@@ -24,18 +35,16 @@ CachedColorLookup::CachedColorLookup(const GifColorTable& palette) : count_(pale
     }
 }
 
+// Distance and slot travel together as (distance << 8 | slot), so the
+// smallest key is the smallest distance at the lowest slot; the loop
+// vectorises, with a wider variant for processors that have AVX2.
+__attribute__((target_clones("avx2", "default")))
 int CachedColorLookup::nearestSlot(int red, int green, int blue) const
 {
-    // Distances first (a loop the compiler vectorises), then the first slot
-    // holding the smallest one.
-    alignas(32) std::array<uint16_t, 256> distance;
+    int best = std::numeric_limits<int>::max();
     for (int slot = 0; slot < 256; ++slot) {
-        distance[slot] = static_cast<uint16_t>(std::abs(red - red_[slot]) + std::abs(green - green_[slot])
-                                               + std::abs(blue - blue_[slot]));
+        const int distance = std::abs(red - red_[slot]) + std::abs(green - green_[slot]) + std::abs(blue - blue_[slot]);
+        best = std::min(best, (distance << 8) | slot);
     }
-    uint16_t smallest = 0xffff;
-    for (int slot = 0; slot < count_; ++slot)
-        smallest = std::min(smallest, distance[slot]);
-    const auto end = distance.begin() + count_;
-    return static_cast<int>(std::find(distance.begin(), end, smallest) - distance.begin());
+    return best & 0xff;
 }

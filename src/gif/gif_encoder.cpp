@@ -106,13 +106,11 @@ void writeImageDescriptor(GifByteSink& sink, const GifFrameBlock& frame)
     block.writeTo(sink);
 }
 
-std::vector<uint8_t> compressPixels(const GifFrameBlock& frame, const GifColorTable& globalMap)
+void compressPixels(const GifFrameBlock& frame, const GifColorTable& globalMap, LzwEncoder& encoder,
+                    std::vector<uint8_t>& out)
 {
     const GifColorTable& map = frame.colorMap.count > 0 ? frame.colorMap : globalMap;
-    std::vector<uint8_t> data;
-    data.reserve(frame.pixels.size() + frame.pixels.size() / 2 + 64);
-    LzwEncoder::encode(frame.pixels.data(), frame.pixels.size(), map.count, std::max(map.bitDepth(), 2), data);
-    return data;
+    encoder.encode(frame.pixels.data(), frame.pixels.size(), map.count, std::max(map.bitDepth(), 2), out);
 }
 
 void writeTrailer(GifByteSink& sink)
@@ -172,11 +170,14 @@ void GifAnimation::write(GifByteSink& sink) const
         withExtensions = withExtensions || !frame.extensions.empty();
     }
     GifLayout::writeHeader(sink, header_, largestDepth, withExtensions);
+    LzwEncoder encoder;
+    std::vector<uint8_t> data;
     for (const GifFrameBlock& frame : frames_) {
         for (const GifExtension& extension : frame.extensions)
             GifLayout::writeExtension(sink, extension);
         GifLayout::writeImageDescriptor(sink, frame);
-        const std::vector<uint8_t> data = GifLayout::compressPixels(frame, header_.globalMap);
+        data.clear();
+        GifLayout::compressPixels(frame, header_.globalMap, encoder, data);
         sink.write(data.data(), data.size());
     }
     GifLayout::writeTrailer(sink);

@@ -4,6 +4,8 @@
 #include "gif/gif_byte_sink.h"
 #include "gif/gif_color_table.h"
 
+#include "gif/lzw_encoder.h"
+
 #include <QImage>
 #include <cstdint>
 #include <optional>
@@ -87,8 +89,11 @@ void writeHeader(GifByteSink& sink, const GifScreenHeader& header, int largestDe
 void writeExtension(GifByteSink& sink, const GifExtension& extension);
 // Image descriptor and local colour map (padded with black to 2^depth).
 void writeImageDescriptor(GifByteSink& sink, const GifFrameBlock& frame);
-// The image data block of a frame: minimum code size, LZW sub-blocks, terminator.
-std::vector<uint8_t> compressPixels(const GifFrameBlock& frame, const GifColorTable& globalMap);
+// Appends the image data block of a frame to `out`: minimum code size, LZW
+// sub-blocks, terminator. The frame's own map, or the global one without it,
+// sets the code size.
+void compressPixels(const GifFrameBlock& frame, const GifColorTable& globalMap, LzwEncoder& encoder,
+                    std::vector<uint8_t>& out);
 void writeTrailer(GifByteSink& sink);
 
 } // namespace GifLayout

@@ -8,6 +8,7 @@
 
 #include <QSaveFile>
 #include <algorithm>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -21,23 +22,45 @@ struct EncodedFrame {
     std::vector<uint8_t> data;
 };
 
-EncodedFrame encodeFrame(const GifSaveProject& project, const GifSaveFrame& source, const GifFrameLoader& load)
-{
-    EncodedFrame encoded;
-    const std::optional<QImage> picture = load(source.path);
-    if (!picture)
+// Composes, reduces and compresses frames, keeping its buffers from one
+// frame to the next. One per worker thread.
+class FrameEncoder {
+public:
+    FrameEncoder(const GifSaveProject& project, const GifFrameLoader& load)
+        : project_(project), load_(load), canvas_(project.size, QImage::Format_RGB888)
+    {
+    }
+
+    EncodedFrame operator()(const GifSaveFrame& source)
+    {
+        EncodedFrame encoded;
+        const std::optional<QImage> picture = load_(source.path);
+        if (!picture)
+            return encoded;
+        if (!canvas_.isNull())
+            ComposeGifFrame(canvas_, *picture, project_.background, source.offset);
+        reducer_.reduce(canvas_, reduced_);
+        encoded.present = true;
+        encoded.frame.width = static_cast<uint16_t>(project_.size.width());
+        encoded.frame.height = static_cast<uint16_t>(project_.size.height());
+        encoded.frame.colorMap = reduced_.palette;
+        encoded.frame.pixels.swap(reduced_.indices);
+        buffer_.clear();
+        GifLayout::compressPixels(encoded.frame, GifColorTable{}, lzw_, buffer_);
+        reduced_.indices.swap(encoded.frame.pixels);
+        encoded.data.assign(buffer_.begin(), buffer_.end());
         return encoded;
-    const QImage canvas = ComposeGifFrame(project.size, *picture, project.background, source.offset);
-    ReducedFrame reduced = ReduceWithSystemColors(canvas);
-    encoded.present = true;
-    encoded.frame.width = static_cast<uint16_t>(project.size.width());
-    encoded.frame.height = static_cast<uint16_t>(project.size.height());
-    encoded.frame.colorMap = reduced.palette;
-    encoded.frame.pixels = std::move(reduced.indices);
-    encoded.data = GifLayout::compressPixels(encoded.frame, GifColorTable{});
-    encoded.frame.pixels = {};
-    return encoded;
-}
+    }
+
+private:
+    const GifSaveProject& project_;
+    const GifFrameLoader& load_;
+    QImage canvas_;
+    SystemColorReducer reducer_;
+    ReducedFrame reduced_;
+    LzwEncoder lzw_;
+    std::vector<uint8_t> buffer_;
+};
 
 // Writes the frames as they come, the header before the first one.
 class FrameStreamWriter {
@@ -120,7 +143,10 @@ void EncodeGifProject(const GifSaveProject& project, const GifFrameLoader& load,
     const int threads = std::min(threadCount(options), std::max(count, 1));
     RunOrdered<EncodedFrame>(
         count, threads, 2 * threads,
-        [&](int k) { return encodeFrame(project, frameAt(k), load); },
+        [&]() -> std::function<EncodedFrame(int)> {
+            auto encoder = std::make_shared<FrameEncoder>(project, load);
+            return [encoder, &frameAt](int k) { return (*encoder)(frameAt(k)); };
+        },
         [&](int k, EncodedFrame& encoded) {
             writer.write(encoded);
             if (options.progress)

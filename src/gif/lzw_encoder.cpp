@@ -63,8 +63,10 @@ private:
     int blockLength_ = 0;
 };
 
+} // namespace
+
 // The string table: (prefix code, index) -> code, open addressing.
-class StringTable {
+class LzwEncoder::StringTable {
 public:
     StringTable() { clear(); }
 
@@ -103,7 +105,9 @@ private:
     std::array<uint16_t, 1u << kBits> codes_;
 };
 
-} // namespace
+LzwEncoder::LzwEncoder() : table_(std::make_unique<StringTable>()) {}
+
+LzwEncoder::~LzwEncoder() = default;
 
 void LzwEncoder::encode(const uint8_t* indices, size_t count, int colorCount, int minCodeSize,
                         std::vector<uint8_t>& out)
@@ -114,7 +118,8 @@ void LzwEncoder::encode(const uint8_t* indices, size_t count, int colorCount, in
 
     out.push_back(static_cast<uint8_t>(minCodeSize));
     SubBlockWriter writer(out);
-    auto table = std::make_unique<StringTable>();
+    StringTable* table = table_.get();
+    table->clear();
     int width = minCodeSize + 1;
     int nextCode = firstFree;
 

@@ -6,6 +6,17 @@ OctreeQuantizer::OctreeQuantizer(int maxColors) : maxColors_(maxColors)
     nodes_.reserve(2048);
 }
 
+void OctreeQuantizer::reset()
+{
+    nodes_.clear();
+    freeNodes_.clear();
+    reducible_.fill(-1);
+    leafCount_ = 0;
+    root_ = -1;
+    lastColor_ = 0xffffffff;
+    lastLeaf_ = -1;
+}
+
 int32_t OctreeQuantizer::createNode(int level)
 {
     int32_t index;

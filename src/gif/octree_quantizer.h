@@ -30,6 +30,8 @@ public:
     explicit OctreeQuantizer(int maxColors = 236);
 
     void addPixel(uint8_t red, uint8_t green, uint8_t blue);
+    // Forgets every pixel; the node pool keeps its memory for the next frame.
+    void reset();
 
     std::vector<GifRgb> colors() const;
     int leafCount() const { return leafCount_; }

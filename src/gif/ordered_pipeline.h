@@ -10,16 +10,17 @@
 #include <thread>
 #include <vector>
 
-// produce(i) runs on worker threads (it must be safe to call concurrently for
-// different i); consume(i, result) runs on the calling thread for i = 0, 1, ...
-// in order. At most `window` results exist at once. The first exception, in
+// Each worker thread makes its own producer with makeProducer() and calls it
+// for the jobs it takes; consume(i, result) runs on the calling thread for
+// i = 0, 1, ... in order. At most `window` results exist at once. The first exception, in
 // job order, stops the run and is rethrown after the workers have stopped;
 // later jobs are abandoned. threads <= 1 runs everything on the caller's thread.
 template <class Result>
-void RunOrdered(int count, int threads, int window, const std::function<Result(int)>& produce,
+void RunOrdered(int count, int threads, int window, const std::function<std::function<Result(int)>()>& makeProducer,
                 const std::function<void(int, Result&)>& consume)
 {
     if (threads <= 1) {
+        const std::function<Result(int)> produce = makeProducer();
         for (int i = 0; i < count; ++i) {
             Result result = produce(i);
             consume(i, result);
@@ -41,6 +42,12 @@ void RunOrdered(int count, int threads, int window, const std::function<Result(i
     } shared;
 
     auto work = [&] {
+        std::function<Result(int)> produce;
+        try {
+            produce = makeProducer();
+        } catch (...) {
+            produce = [error = std::current_exception()](int) -> Result { std::rethrow_exception(error); };
+        }
         for (;;) {
             int job;
             {

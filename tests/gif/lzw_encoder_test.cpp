@@ -12,7 +12,7 @@ namespace {
 QByteArray encode(const std::vector<uint8_t>& indices, int colorCount = 256, int minCodeSize = 8)
 {
     std::vector<uint8_t> out;
-    LzwEncoder::encode(indices.data(), indices.size(), colorCount, minCodeSize, out);
+    LzwEncoder().encode(indices.data(), indices.size(), colorCount, minCodeSize, out);
     return QByteArray(reinterpret_cast<const char*>(out.data()), qsizetype(out.size()));
 }
 
