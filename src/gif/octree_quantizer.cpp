@@ -1,5 +1,8 @@
 #include "gif/octree_quantizer.h"
 
+#include <algorithm>
+#include <bit>
+
 OctreeQuantizer::OctreeQuantizer(int maxColors) : maxColors_(maxColors)
 {
     reducible_.fill(-1);
@@ -13,8 +16,7 @@ void OctreeQuantizer::reset()
     reducible_.fill(-1);
     leafCount_ = 0;
     root_ = -1;
-    lastColor_ = 0xffffffff;
-    lastLeaf_ = -1;
+    pathDepth_ = -1;
 }
 
 int32_t OctreeQuantizer::createNode(int level)
@@ -48,24 +50,30 @@ void OctreeQuantizer::releaseNode(int32_t index)
 void OctreeQuantizer::addPixel(uint8_t red, uint8_t green, uint8_t blue)
 {
     const uint32_t color = (uint32_t(red) << 16) | (uint32_t(green) << 8) | blue;
-    int32_t index = lastLeaf_;
-    if (color != lastColor_ || index < 0) {
+    int level = 0;
+    if (pathDepth_ >= 0) {
+        const uint32_t differ = color ^ lastColor_;
+        const auto bits = static_cast<uint8_t>((differ >> 16) | (differ >> 8) | differ);
+        level = std::min(std::countl_zero(bits), pathDepth_);
+    } else {
         if (root_ < 0)
             root_ = createNode(0);
-        index = root_;
-        for (int level = 0; level < kLeafLevel && !nodes_[index].leaf; ++level) {
-            const int shift = 7 - level;
-            const int child = (((red >> shift) & 1) << 2) | (((green >> shift) & 1) << 1) | ((blue >> shift) & 1);
-            int32_t next = nodes_[index].children[child];
-            if (next < 0) {
-                next = createNode(level + 1);
-                nodes_[index].children[child] = next;
-            }
-            index = next;
-        }
-        lastColor_ = color;
-        lastLeaf_ = index;
+        path_[0] = root_;
     }
+    int32_t index = path_[level];
+    for (; level < kLeafLevel && !nodes_[index].leaf; ++level) {
+        const int shift = 7 - level;
+        const int child = (((red >> shift) & 1) << 2) | (((green >> shift) & 1) << 1) | ((blue >> shift) & 1);
+        int32_t next = nodes_[index].children[child];
+        if (next < 0) {
+            next = createNode(level + 1);
+            nodes_[index].children[child] = next;
+        }
+        index = next;
+        path_[level + 1] = index;
+    }
+    lastColor_ = color;
+    pathDepth_ = level;
     OctreeNode& leaf = nodes_[index];
     ++leaf.pixelCount;
     leaf.redSum += red;
@@ -100,7 +108,7 @@ void OctreeQuantizer::reduce()
     node.leaf = true;
     node.nextReducible = -1;
     leafCount_ += 1 - childCount;
-    lastLeaf_ = -1;
+    pathDepth_ = -1;
 }
 
 std::vector<GifRgb> OctreeQuantizer::colors() const

@@ -50,8 +50,10 @@ private:
     std::vector<OctreeNode> nodes_;
     std::vector<int32_t> freeNodes_;
     std::array<int32_t, kLeafLevel> reducible_;
-    // The leaf the previous pixel reached, valid until the next reduction:
-    // runs of one colour skip the walk.
-    uint32_t lastColor_ = 0xffffffff;
-    int32_t lastLeaf_ = -1;
+    // The walk of the previous pixel (its node at each level, down to the
+    // leaf at pathDepth_), valid until the next reduction: a pixel sharing
+    // its top bits with the previous one starts where their paths part.
+    uint32_t lastColor_ = 0;
+    int pathDepth_ = -1;
+    std::array<int32_t, kLeafLevel + 1> path_;
 };

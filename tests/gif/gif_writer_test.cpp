@@ -123,6 +123,28 @@ TEST(GifWriter, BlockLayoutOfATwoFrameProject)
     EXPECT_EQ(at, bytes.size());
 }
 
+TEST(GifWriter, IndexedPictureKeepsItsSmallColourMapPaddedToAPowerOfTwo)
+{
+    QImage picture(5, 3, QImage::Format_Indexed8);
+    picture.setColorTable({qRgb(1, 2, 3), qRgb(200, 100, 50), qRgb(9, 8, 7)});
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 5; ++x)
+            picture.setPixel(x, y, uint((x + y) % 3));
+    }
+    GifAnimation animation;
+    animation.add(picture);
+    GifMemorySink sink;
+    animation.write(sink);
+    const QByteArray bytes = sink.bytes();
+    EXPECT_EQ(bytes.left(6), QByteArray("GIF87a")) << "no extensions";
+    EXPECT_EQ(bytes.mid(6, 7).toHex(' ').toStdString(), "05 00 03 00 11 00 00");
+    EXPECT_EQ(bytes.mid(13, 10).toHex(' ').toStdString(), "2c 00 00 00 00 05 00 03 00 81");
+    EXPECT_EQ(bytes.mid(23, 12).toHex().toStdString(), "010203c86432090807000000");
+    const gif_test::LzwStream data = gif_test::readLzw(bytes, 35);
+    EXPECT_EQ(data.minCodeSize, 2);
+    EXPECT_EQ(data.indices, std::vector<uint8_t>({0, 1, 2, 0, 1, 1, 2, 0, 1, 2, 2, 0, 1, 2, 0}));
+}
+
 TEST(GifWriter, OnePixelProjectWritesClearPixelEnd)
 {
     MemoryProject p;
