@@ -13,7 +13,7 @@ constexpr int kFirstQuantizedSlot = 10;
 
 GifColorTable SystemColorReducer::palette(const QImage& picture)
 {
-    assert(picture.format() == QImage::Format_RGB888);
+    assert(picture.isNull() || picture.format() == QImage::Format_RGB888);
     quantizer_.reset();
     const int width = picture.width();
     for (int y = 0; y < picture.height(); ++y) {

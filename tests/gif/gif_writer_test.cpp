@@ -246,6 +246,21 @@ TEST(GifWriter, NothingToWriteIsRefused)
     EXPECT_EQ(errorOf([&] { GifAnimation().write(sink); }), QStringLiteral("Unsupported GIF version"));
 }
 
+TEST(GifWriter, AnEmptyCanvasWritesEmptyFrames)
+{
+    // The global size may be typed down to 0: the frames still go out, with
+    // no pixels (clear code, end code).
+    MemoryProject p;
+    p.project.size = {0, 7};
+    p.add("a", solid({3, 3}, Qt::red));
+    const QByteArray bytes = p.encode();
+    EXPECT_EQ(bytes.mid(6, 4).toHex(' ').toStdString(), "00 00 07 00");
+    const gif_test::LzwStream data = gif_test::readLzw(bytes, 13 + 19 + 8 + 10 + 768);
+    ASSERT_EQ(data.codes.size(), 2u);
+    EXPECT_EQ(data.codes[0].value, 256);
+    EXPECT_EQ(data.codes[1].value, 257);
+}
+
 TEST(GifWriter, AFailedFrameLeavesTheOldFileInPlace)
 {
     test::ScratchDir scratch;
