@@ -29,6 +29,9 @@ public:
     FrameEncoder(const GifSaveProject& project, const GifFrameLoader& load)
         : project_(project), load_(load), canvas_(project.size, QImage::Format_RGB888)
     {
+        if (canvas_.isNull() && !project.size.isEmpty())
+            throw KelvaraError(QStringLiteral("Not enough memory for a %1x%2 canvas")
+                                   .arg(project.size.width()).arg(project.size.height()));
     }
 
     EncodedFrame operator()(const GifSaveFrame& source)
@@ -102,11 +105,18 @@ private:
     int written_ = 0;
 };
 
-int threadCount(const GifSaveOptions& options)
+// Each frame in work holds its picture, the canvas, the indices and the
+// compressed data (about 12 bytes a pixel); huge canvases get fewer threads
+// so the working memory stays within about 1 GiB.
+int threadCount(const GifSaveOptions& options, QSize size)
 {
     if (options.threads > 0)
         return options.threads;
-    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    constexpr qint64 kWorkingMemory = qint64(1) << 30;
+    const qint64 perFrame = std::max<qint64>(1, 12 * qint64(size.width()) * size.height());
+    const qint64 byMemory = std::max<qint64>(1, kWorkingMemory / (3 * perFrame));
+    const qint64 cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    return static_cast<int>(std::min(cores, byMemory));
 }
 
 } // namespace
@@ -140,7 +150,7 @@ void EncodeGifProject(const GifSaveProject& project, const GifFrameLoader& load,
         return project.frames[project.backward ? count - 1 - k : k];
     };
     FrameStreamWriter writer(sink, project.size, GifDelayHundredths(project.frameDelay));
-    const int threads = std::min(threadCount(options), std::max(count, 1));
+    const int threads = std::min(threadCount(options, project.size), std::max(count, 1));
     RunOrdered<EncodedFrame>(
         count, threads, 2 * threads,
         [&]() -> std::function<EncodedFrame(int)> {
