@@ -6,7 +6,8 @@
 #   bench/gif/compare_gif_tools.sh [WORK_DIR]
 #
 # Environment: KELVARA_CLI (default build/bin/kelvara-cli), GIFSKI (default:
-# gifski on PATH), RUNS (default 5), SCALING=1 to add the 480 x 270 long-project
+# gifski on PATH), RUNS (default 5), SLOW_RUNS (runs of ImageMagick's convert,
+# which takes minutes per run; default RUNS), SCALING=1 to add the 480 x 270 long-project
 # runs (500, 1000 and 2000 frames, kelvara-cli only). A tool that is not
 # installed is reported as such and skipped.
 set -euo pipefail
@@ -15,6 +16,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 cli=${KELVARA_CLI:-$here/../../build/bin/kelvara-cli}
 gifski=${GIFSKI:-$(command -v gifski || true)}
 runs=${RUNS:-5}
+slow_runs=${SLOW_RUNS:-$runs}
 work=${1:-$(mktemp -d /tmp/gif-compare-XXXXXX)}
 mkdir -p "$work"
 cd "$work"
@@ -51,7 +53,7 @@ bench() {
         return
     fi
     local times=() peak=0 line
-    for _ in $(seq "$runs"); do
+    for _ in $(seq "${runs}"); do
         rm -f "$output"
         line=$(measure "$@")
         times+=("${line% *}")
@@ -86,7 +88,8 @@ for set in noise gradients; do
         missing "gm convert -delay 10 -loop 0"
     fi
     if command -v convert >/dev/null; then
-        bench "convert -delay 10 -loop 0" "$set-im.gif" convert -delay 10 -loop 0 $set/*.png "$set-im.gif"
+        runs=$slow_runs bench "convert -delay 10 -loop 0 ($slow_runs runs)" "$set-im.gif" \
+            convert -delay 10 -loop 0 $set/*.png "$set-im.gif"
     else
         missing "convert -delay 10 -loop 0"
     fi
