@@ -128,14 +128,16 @@ int GifAnimation::add(const QImage& picture)
     GifFrameBlock frame;
     frame.width = static_cast<uint16_t>(picture.width());
     frame.height = static_cast<uint16_t>(picture.height());
-    if (picture.format() == QImage::Format_Indexed8) {
-        const QList<QRgb> table = picture.colorTable();
+    const bool mono = picture.format() == QImage::Format_Mono || picture.format() == QImage::Format_MonoLSB;
+    if (mono || picture.format() == QImage::Format_Indexed8) {
+        const QImage indexed = mono ? picture.convertToFormat(QImage::Format_Indexed8) : picture;
+        const QList<QRgb> table = indexed.colorTable();
         frame.colorMap.count = std::min<int>(table.size(), 256);
         for (int i = 0; i < frame.colorMap.count; ++i)
             frame.colorMap.colors[i] = {uint8_t(qRed(table[i])), uint8_t(qGreen(table[i])), uint8_t(qBlue(table[i]))};
         frame.pixels.reserve(size_t(frame.width) * frame.height);
-        for (int y = 0; y < picture.height(); ++y)
-            frame.pixels.insert(frame.pixels.end(), picture.constScanLine(y), picture.constScanLine(y) + frame.width);
+        for (int y = 0; y < indexed.height(); ++y)
+            frame.pixels.insert(frame.pixels.end(), indexed.constScanLine(y), indexed.constScanLine(y) + frame.width);
     } else {
         const QImage rgb = picture.format() == QImage::Format_RGB888 ? picture
                                                                      : picture.convertToFormat(QImage::Format_RGB888);

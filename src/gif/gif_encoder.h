@@ -59,9 +59,9 @@ public:
     GifColorReduction colorReduction = GifColorReduction::ReduceWithSystemColors;
     GifDitherMode ditherMode = GifDitherMode::DitherFloydSteinberg;
 
-    // Adds a picture as a new frame at (0, 0) and returns its index. An 8-bit
-    // indexed picture is used as it is; any other one is colour-reduced and
-    // dithered. The logical screen grows to contain the frame.
+    // Adds a picture as a new frame at (0, 0) and returns its index. A 1- or
+    // 8-bit indexed picture is used as it is; any other one is colour-reduced
+    // and dithered. The logical screen grows to contain the frame.
     int add(const QImage& picture);
     // Adds a frame already reduced (the save pipeline reduces in parallel).
     int add(GifFrameBlock frame);

@@ -143,6 +143,23 @@ TEST(GifWriter, IndexedPictureKeepsItsSmallColourMapPaddedToAPowerOfTwo)
     const gif_test::LzwStream data = gif_test::readLzw(bytes, 35);
     EXPECT_EQ(data.minCodeSize, 2);
     EXPECT_EQ(data.indices, std::vector<uint8_t>({0, 1, 2, 0, 1, 1, 2, 0, 1, 2, 2, 0, 1, 2, 0}));
+
+    // A 1-bit picture keeps its two colours: depth 1, minimum code size 2.
+    QImage mono(9, 2, QImage::Format_Mono);
+    mono.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    mono.fill(1);
+    mono.setPixel(4, 1, 0);
+    GifAnimation monoAnimation;
+    monoAnimation.add(mono);
+    ASSERT_EQ(monoAnimation.frames().at(0).colorMap.count, 2);
+    GifMemorySink monoSink;
+    monoAnimation.write(monoSink);
+    EXPECT_EQ(monoSink.bytes().mid(10, 1).toHex().toStdString(), "00") << "colour resolution and size field 0";
+    const gif_test::LzwStream monoData = gif_test::readLzw(monoSink.bytes(), 13 + 10 + 6);
+    EXPECT_EQ(monoData.minCodeSize, 2);
+    std::vector<uint8_t> expected(18, 1);
+    expected[9 + 4] = 0;
+    EXPECT_EQ(monoData.indices, expected);
 }
 
 TEST(GifWriter, OnePixelProjectWritesClearPixelEnd)
