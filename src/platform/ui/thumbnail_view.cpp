@@ -90,17 +90,27 @@ void ThumbnailView::setThumbnailSize(const QSize& size)
     doItemsLayout();
 }
 
-int ThumbnailView::addThumbnail(const QImage& picture, const QString& caption)
+QImage ThumbnailView::reduced(const QImage& picture) const
 {
-    auto* item = new QListWidgetItem(caption);
-    const QImage reduced = picture.isNull()
+    return picture.isNull()
         ? QImage()
         : picture.scaled(thumbnailSize_, Qt::KeepAspectRatio, Qt::SmoothTransformation)
               .convertToFormat(QImage::Format_RGB32);
-    item->setData(Qt::DecorationRole, reduced);
+}
+
+int ThumbnailView::addThumbnail(const QImage& picture, const QString& caption)
+{
+    auto* item = new QListWidgetItem(caption);
+    item->setData(Qt::DecorationRole, reduced(picture));
     item->setToolTip(QString());
     addItem(item);  // the view owns the item
     return count() - 1;
+}
+
+void ThumbnailView::setThumbnail(int index, const QImage& picture)
+{
+    if (QListWidgetItem* target = item(index))
+        target->setData(Qt::DecorationRole, reduced(picture));
 }
 
 void ThumbnailView::removeThumbnail(int index)

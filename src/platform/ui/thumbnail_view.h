@@ -17,6 +17,8 @@ public:
 
     // Appends a thumbnail of `picture` captioned `caption`; returns its index.
     int addThumbnail(const QImage& picture, const QString& caption);
+    // Redraws thumbnail `index` from a changed picture; the caption stays.
+    void setThumbnail(int index, const QImage& picture);
     void removeThumbnail(int index);
     void clearThumbnails();
     QString caption(int index) const;
@@ -40,6 +42,7 @@ protected:
     bool viewportEvent(QEvent* event) override;
 
 private:
+    QImage reduced(const QImage& picture) const;
     void onSelectionChanged();
 
     QSize thumbnailSize_{200, 120};
