@@ -30,7 +30,7 @@ Clock::duration fromMediaTime(int64_t mediaTime)
 // threads share (guarded by mutex).
 class MediaEngine::Session {
 public:
-    Session(MediaEngine* engine, const QString& path) : engine_(engine)
+    Session(MediaEngine* engine, const QString& path, Sound sound) : engine_(engine)
     {
         try {
             decoder_ = std::make_unique<MediaDecoder>(path);
@@ -38,7 +38,7 @@ public:
         } catch (const KelvaraError& error) {
             errorText_ = error.message();
         }
-        if (decoder_ && decoder_->hasAudio()) {
+        if (decoder_ && decoder_->hasAudio() && sound == Sound::Play) {
             audio_ = AudioOutput::create(decoder_->audioSourceFormat());
             if (audio_) {
                 AudioOutput* audio = audio_.get();
@@ -230,7 +230,7 @@ private:
     std::thread worker_; // last: started after everything it uses exists
 };
 
-MediaEngine::MediaEngine(QObject* parent) : QObject(parent) {}
+MediaEngine::MediaEngine(QObject* parent, Sound sound) : QObject(parent), sound_(sound) {}
 
 MediaEngine::~MediaEngine() = default;
 
@@ -239,7 +239,7 @@ bool MediaEngine::connected() const { return session_ != nullptr; }
 void MediaEngine::connectFile(const QString& path)
 {
     disconnectFile();
-    session_ = std::make_unique<Session>(this, path);
+    session_ = std::make_unique<Session>(this, path, sound_);
 }
 
 void MediaEngine::disconnectFile()

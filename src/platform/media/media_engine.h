@@ -22,7 +22,9 @@ public:
     // The one event code the engine raises: the end of the media was reached while running.
     static constexpr int kEndOfMedia = 1;
 
-    explicit MediaEngine(QObject* parent = nullptr);
+    // Mute: no sound output is opened (batch work); pictures follow the system clock.
+    enum class Sound { Play, Mute };
+    explicit MediaEngine(QObject* parent = nullptr, Sound sound = Sound::Play);
     ~MediaEngine() override;
 
     bool connected() const;
@@ -62,6 +64,7 @@ private:
     void postNewFrame();
     void postEvent();
 
+    Sound sound_;
     std::unique_ptr<Session> session_;
     std::atomic<bool> framePosted_{false};
 };
