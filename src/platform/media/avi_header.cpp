@@ -66,7 +66,11 @@ uint32_t AviVideoFrameCount(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return 0;
-    const QByteArray data = file.read(kMaxHeaderBytes);
+    return AviVideoFrameCountFromHeader(file.read(kMaxHeaderBytes));
+}
+
+uint32_t AviVideoFrameCountFromHeader(const QByteArray& data)
+{
     const Reader reader{data};
     if (!reader.has(0, 12) || reader.u32(0) != fourcc("RIFF") || reader.u32(8) != fourcc("AVI "))
         return 0;

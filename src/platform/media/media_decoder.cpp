@@ -23,6 +23,9 @@ constexpr int kMaxConsecutiveErrors = 200;
 // Without an index that reaches the target, decoding forward is preferred
 // over a seek for targets this close (media time).
 constexpr int64_t kForwardReach = 3 * kMediaTimePerSecond;
+// Positions computed by truncating divisions may fall a few units short of
+// the frame they mean; a target this close before a frame belongs to it.
+constexpr int64_t kSeekTolerance = 1000; // 0.1 ms
 
 int64_t steadyNow()
 {
@@ -376,7 +379,8 @@ bool MediaDecoder::decodeUntil(int64_t targetTs)
 
 bool MediaDecoder::seek(int64_t target)
 {
-    const int64_t targetTs = startTs_ + fromMediaTime(std::max<int64_t>(target, 0), videoStream_->time_base);
+    const int64_t targetTs
+        = startTs_ + fromMediaTime(std::max<int64_t>(target, 0) + kSeekTolerance, videoStream_->time_base);
     if (currentValid_ && targetTs >= lastPts_ && pendingValid_ && ptsOf(pending_.get()) > targetTs)
         return true; // already showing the target's frame
     if (!canDecodeForwardTo(targetTs) && !seekBackTo(targetTs))
@@ -393,7 +397,7 @@ QImage MediaDecoder::picture()
     const AVFrame* frame = current_.get();
     const auto source = AVPixelFormat(frame->format);
     scale_.reset(sws_getCachedContext(scale_.release(), frame->width, frame->height, source, frame->width,
-                                      frame->height, AV_PIX_FMT_RGB24, SWS_BILINEAR, nullptr, nullptr, nullptr));
+                                      frame->height, AV_PIX_FMT_RGB24, SWS_BICUBIC, nullptr, nullptr, nullptr));
     if (!scale_)
         return {};
     const bool fullRange = frame->color_range == AVCOL_RANGE_JPEG;

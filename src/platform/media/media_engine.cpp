@@ -160,6 +160,8 @@ private:
                 const bool decoded = decoder_->next();
                 Upcoming next{decoded ? decoder_->framePosition() : 0, decoded ? decoder_->picture() : QImage()};
                 lock.lock();
+                if (quit_)
+                    break;
                 if (seekTarget_)
                     continue;
                 if (!decoded) {

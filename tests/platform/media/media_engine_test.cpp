@@ -191,6 +191,19 @@ TEST(AviVideoFrameCount, ReadsTheVideoStreamLengthOfAviFilesOnly)
 {
     EXPECT_EQ(AviVideoFrameCount(ClipStore::path(fixtures::clipKinds()[0])), 200u);
     EXPECT_EQ(AviVideoFrameCount(ClipStore::path(fixtures::clipKinds()[4])), 0u);
+
+    // The sound stream first: the count is still the video stream's.
+    test::ScratchDir dir;
+    const QString soundFirst = dir.file("sound_first.avi");
+    ASSERT_TRUE(test::runFfmpeg({"-f", "lavfi", "-i", "testsrc2=s=32x32:r=10:d=3", "-f", "lavfi", "-i", "sine=d=3",
+                                 "-map", "1:a", "-map", "0:v", "-c:v", "mpeg4", "-c:a", "pcm_s16le", soundFirst}));
+    EXPECT_EQ(AviVideoFrameCount(soundFirst), 30u);
+    QFile file(soundFirst);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray header = file.read(65536);
+    EXPECT_EQ(AviVideoFrameCountFromHeader(header), 30u);
+    for (const int cut : {0, 11, 64, 200})
+        EXPECT_EQ(AviVideoFrameCountFromHeader(header.left(cut)), 0u) << cut;
 }
 
 } // namespace
