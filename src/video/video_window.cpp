@@ -82,6 +82,19 @@ public:
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
+// Runs a clean-up when the scope ends, whichever way it ends.
+template <typename Cleanup>
+class ScopeExit {
+public:
+    explicit ScopeExit(Cleanup cleanup) : cleanup_(std::move(cleanup)) {}
+    ~ScopeExit() { cleanup_(); }
+    ScopeExit(const ScopeExit&) = delete;
+    ScopeExit& operator=(const ScopeExit&) = delete;
+
+private:
+    Cleanup cleanup_;
+};
+
 void letMessagesRun()
 {
     QCoreApplication::processEvents();
@@ -165,9 +178,9 @@ QWidget* Tform_video::buildPlayStrip()
     stepFrame_->setRange(1, 1000);
     stepFrame_->setValue(1);
 
-    gotoHours_ = numberEdit("VEdit2", QStringLiteral("0"), QStringLiteral("time position (hours)"));
-    gotoMinutes_ = numberEdit("VEdit4", QStringLiteral("0"), QStringLiteral("Time position (minutes)"));
-    gotoSeconds_ = numberEdit("VEdit5", QStringLiteral("0"), QStringLiteral("Time position (seconds)"));
+    gotoHours_ = numberEdit("VEdit2", QStringLiteral("0"), QStringLiteral("time position (hours/minutes/seconds)"));
+    gotoMinutes_ = numberEdit("VEdit4", QStringLiteral("0"), QStringLiteral("Time position (hours/minutes/seconds)"));
+    gotoSeconds_ = numberEdit("VEdit5", QStringLiteral("0"), QStringLiteral("Time position (hours/minutes/seconds)"));
     gotoFrame_ = numberEdit("VGotoFrameEdit", QStringLiteral("1"), QStringLiteral("frame position"), 98);
     gotoButton_ = speedButton("VGotoButton", QStringLiteral("Go"), QStringLiteral("jumps to a specified position"));
     gotoButton_->setFixedWidth(30);
@@ -725,6 +738,15 @@ QString Tform_video::positionText(int64_t position) const
 
 void Tform_video::VbtCaptureClick()
 {
+    try {
+        captureOneFrame();
+    } catch (const KelvaraError& error) {
+        dialogs_.error(error.message());
+    }
+}
+
+void Tform_video::captureOneFrame()
+{
     const QString name = QFileInfo(sourceFile_).fileName();
     const bool resume = engine_.state() == MediaEngine::Running;
     if (resume)
@@ -750,10 +772,10 @@ void Tform_video::captureRange(bool saveMode)
         return;
     abortButton_->setEnabled(true);
     abortRequested_ = false;
-    const auto finish = [this] {
+    const ScopeExit finish([this] {
         abortButton_->setEnabled(false);
         abortRequested_ = false;
-    };
+    });
 
     const RangeRequest request = positionFormat() == PositionFormat::Time
         ? TimeRange(StrToIntDef(inTime_[0]->text(), 0), StrToIntDef(inTime_[1]->text(), 0),
@@ -764,19 +786,18 @@ void Tform_video::captureRange(bool saveMode)
                      duration_, frameCount_);
     if (!RangeIsValid(request, duration_)) {
         dialogs_.warning(QStringLiteral("Define position correctly please."));
-        finish();
         return;
     }
 
     const BusyCursor busy;
-    const auto hideGauge = [this] {
-        gauge_->setValue(gauge_->maximum());
-        gauge_->setValue(0);
-        gauge_->hide();
-    };
     gauge_->setRange(0, int(std::min<int64_t>(RangeSampleCount(request), INT32_MAX)));
     gauge_->setValue(0);
     gauge_->show();
+    const ScopeExit hideGauge([this] {
+        gauge_->setValue(gauge_->maximum());
+        gauge_->setValue(0);
+        gauge_->hide();
+    });
     Pause();
 
     SaveTarget target;
@@ -787,11 +808,8 @@ void Tform_video::captureRange(bool saveMode)
         dialog.filters = SaveFormatFilters();
         dialog.filterIndex = settings_.filterIndex;
         const std::optional<SaveFileAnswer> answer = dialogs_.saveFile(dialog);
-        if (!answer) {
-            hideGauge();
-            finish();
+        if (!answer)
             return;
-        }
         settings_.filterIndex = answer->filterIndex;
         target = SplitSavePath(answer->path);
     }
@@ -807,20 +825,20 @@ void Tform_video::captureRange(bool saveMode)
         UpdateMarker();
         ShowCurrentFrame();
         RefreshTimeLabel();
-        if (!saveMode) {
-            VbtCaptureClick();
-            return SampleResult::Continue;
-        }
-        const QString path = SavedFramePath(target, positionFormat(), positionText(position));
         try {
+            if (!saveMode) {
+                captureOneFrame();
+                return SampleResult::Continue;
+            }
+            const QString path = SavedFramePath(target, positionFormat(), positionText(position));
             WriteFramePicture(picture, path, settings_.resolution);
+            if (!EnoughFreeSpace(path)) {
+                Pause();
+                dialogs_.warning(QStringLiteral("Not enough free disk space.\r\nProcess is stopped."));
+                return SampleResult::LastSample;
+            }
         } catch (const KelvaraError&) {
-            return SampleResult::Failed;
-        }
-        if (!EnoughFreeSpace(path)) {
-            Pause();
-            dialogs_.warning(QStringLiteral("Not enough free disk space.\r\nProcess is stopped."));
-            return SampleResult::LastSample;
+            return SampleResult::Failed; // the run ends quietly after a failed sample
         }
         return SampleResult::Continue;
     };
@@ -829,6 +847,4 @@ void Tform_video::captureRange(bool saveMode)
             gauge_->setValue(gauge_->value() + 1);
     };
     RunRange(request, source, hooks);
-    hideGauge();
-    finish();
 }

@@ -92,6 +92,7 @@ private:
 
     // Capture.
     void VbtCaptureClick();
+    void captureOneFrame();
     void captureRange(bool saveMode);
     QString positionText(int64_t position) const;
 

@@ -2,8 +2,10 @@
 // Test doubles for the window tests: a frame sink that keeps what it gets and
 // dialogs that record every text and answer save requests from a queue.
 #include "frames/frame_sink.h"
+#include "platform/error.h"
 #include "platform/ui/dialogs.h"
 
+#include <cstdint>
 #include <deque>
 #include <vector>
 
@@ -14,8 +16,14 @@ struct AddedFrame {
 
 class RecordingSink : public FrameSink {
 public:
-    void addFrame(const QImage& picture, const QString& caption) override { frames.push_back({picture, caption}); }
+    void addFrame(const QImage& picture, const QString& caption) override
+    {
+        if (frames.size() >= failAfter)
+            throw KelvaraError("The frame could not be stored.");
+        frames.push_back({picture, caption});
+    }
     std::vector<AddedFrame> frames;
+    size_t failAfter = SIZE_MAX; // frames kept before every further one fails
 };
 
 class RecordingDialogs : public Dialogs {

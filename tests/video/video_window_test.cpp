@@ -283,6 +283,22 @@ TEST_F(VideoWindow, RangeCaptureAddsEverySample)
     EXPECT_FALSE(control<QWidget>("VGauge1")->isVisible());
 }
 
+TEST_F(VideoWindow, AFrameThatCannotBeStoredEndsTheRunQuietly)
+{
+    openClip();
+    sink.failAfter = 2;
+    type("VEdit7", "1");
+    type("VEdit10", "5");
+    control<QDoubleSpinBox>("VSamplingValueTime")->setValue(1);
+    click("VbtCaptureRange");
+    EXPECT_EQ(sink.frames.size(), 2u);
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+    EXPECT_FALSE(control<QWidget>("VGauge1")->isVisible());
+    EXPECT_FALSE(control<QPushButton>("VbtAbort")->isEnabled());
+    click("VbtCapture"); // a single capture shows the error
+    EXPECT_EQ(dialogs.shown, QStringList{"The frame could not be stored."});
+}
+
 TEST_F(VideoWindow, RangeRunRefusesBadPointsAndFrameFormatSamplesFrames)
 {
     openClip();
