@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <vector>
 
 struct AddedFrame {
@@ -21,7 +22,10 @@ public:
         if (frames.size() >= failAfter)
             throw KelvaraError("The frame could not be stored.");
         frames.push_back({picture, caption});
+        if (onAdd)
+            onAdd();
     }
+    std::function<void()> onAdd;
     std::vector<AddedFrame> frames;
     size_t failAfter = SIZE_MAX; // frames kept before every further one fails
 };

@@ -283,6 +283,24 @@ TEST_F(VideoWindow, RangeCaptureAddsEverySample)
     EXPECT_FALSE(control<QWidget>("VGauge1")->isVisible());
 }
 
+TEST_F(VideoWindow, StopEndsTheRunBeforeTheNextSample)
+{
+    openClip();
+    type("VEdit7", "1");
+    type("VEdit10", "6");
+    control<QDoubleSpinBox>("VSamplingValueTime")->setValue(1);
+    sink.onAdd = [this] {
+        if (sink.frames.size() == 2) {
+            EXPECT_TRUE(control<QPushButton>("VbtAbort")->isEnabled());
+            EXPECT_TRUE(control<QWidget>("VGauge1")->isVisible());
+            click("VbtAbort");
+        }
+    };
+    click("VbtCaptureRange");
+    EXPECT_EQ(sink.frames.size(), 2u);
+    EXPECT_FALSE(control<QPushButton>("VbtAbort")->isEnabled());
+}
+
 TEST_F(VideoWindow, AFrameThatCannotBeStoredEndsTheRunQuietly)
 {
     openClip();
