@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QSignalSpy>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -185,6 +186,67 @@ TEST(MediaEngine, TruncatedFilePlaysWhatItHas)
     engine.run();
     ASSERT_TRUE(events.wait(5000));
     EXPECT_EQ(engine.nextEvent(), MediaEngine::kEndOfMedia);
+}
+
+// Bytes of the clip changed by `damage`, written to a new file.
+QString damagedCopy(const test::ScratchDir& dir, const QString& source, const char* name,
+                    const std::function<void(QByteArray&)>& damage)
+{
+    QFile whole(source);
+    EXPECT_TRUE(whole.open(QIODevice::ReadOnly));
+    QByteArray bytes = whole.readAll();
+    damage(bytes);
+    const QString path = dir.file(name);
+    QFile out(path);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    return path;
+}
+
+TEST(MediaEngine, CorruptStretchesDecodeAroundTheDamage)
+{
+    test::ScratchDir dir;
+    const QString path = damagedCopy(dir, ClipStore::path(fixtures::clipKinds().front()), "garbled.avi",
+                                     [](QByteArray& bytes) {
+        for (qsizetype i = bytes.size() / 3; i < bytes.size() / 3 + 4096; ++i)
+            bytes[i] = char((i * 7919) & 0xff);
+    });
+    MediaEngine engine;
+    QSignalSpy events(&engine, &MediaEngine::eventNotify);
+    engine.connectFile(path);
+    ASSERT_TRUE(engine.hasVideo());
+    for (const int frame : {0, 199, 60, 120, 5})
+        engine.setPosition(frame * kFrameTime); // may land on a damaged frame, never hangs
+    ASSERT_TRUE(engine.setPosition(5 * kFrameTime));
+    EXPECT_EQ(fixtures::frameIndexOf(engine.grab()), 5);
+    engine.setPosition(180 * kFrameTime);
+    engine.run();
+    ASSERT_TRUE(events.wait(5000));
+}
+
+TEST(MediaEngine, AbsurdFrameSizeIsRefusedBeforeDecoding)
+{
+    // Uncompressed video takes its size from the header alone.
+    test::ScratchDir dir;
+    const QString raw = dir.file("raw.avi");
+    ASSERT_TRUE(test::runFfmpeg({"-f", "lavfi", "-i", "testsrc2=s=32x32:d=1", "-c:v", "rawvideo", "-pix_fmt", "bgr24", raw}));
+    const QString path = damagedCopy(dir, raw, "huge.avi", [](QByteArray& bytes) {
+        // The video format chunk (BITMAPINFOHEADER) claims 16000 x 16000 pixels,
+        // which FFmpeg's own size check still lets through.
+        const qsizetype format = bytes.indexOf("strf");
+        ASSERT_GT(format, 0);
+        for (const int field : {12, 16}) {
+            bytes[format + field] = char(0x80);
+            bytes[format + field + 1] = char(0x3e);
+            bytes[format + field + 2] = 0;
+            bytes[format + field + 3] = 0;
+        }
+    });
+    MediaEngine engine;
+    engine.connectFile(path);
+    EXPECT_FALSE(engine.hasVideo());
+    EXPECT_TRUE(engine.errorText().contains("huge.avi: the video frame size is out of bounds"))
+        << engine.errorText().toStdString();
 }
 
 TEST(AviVideoFrameCount, ReadsTheVideoStreamLengthOfAviFilesOnly)
