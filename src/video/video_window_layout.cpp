@@ -290,9 +290,13 @@ QGroupBox* Tform_video::buildRangeGroup()
     };
     pointRow(0, QStringLiteral("IN point"), inTime_, inFrame_);
     pointRow(1, QStringLiteral("OUT point"), outTime_, outFrame_);
-    grid->addWidget(new QLabel(QStringLiteral("Sampling rate:")), 2, 0);
-    grid->addWidget(samplingTime_, 2, 1);
-    grid->addWidget(samplingFrame_, 2, 1);
+    auto* sampling = new QGridLayout;
+    sampling->setSpacing(2);
+    sampling->addWidget(new QLabel(QStringLiteral("Sampling rate:")), 0, 0);
+    sampling->addWidget(samplingTime_, 0, 1);
+    sampling->addWidget(samplingFrame_, 0, 1);
+    sampling->setColumnStretch(2, 1);
+    grid->addLayout(sampling, 2, 0, 1, 2);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(2);
     for (QPushButton* button : {captureRangeButton_, rangeSaveButton_, abortButton_}) {

@@ -401,8 +401,11 @@ TEST_F(VideoWindow, Screenshot)
     const QByteArray folder = qgetenv("KELVARA_SCREENSHOT_DIR");
     if (folder.isEmpty())
         GTEST_SKIP() << "set KELVARA_SCREENSHOT_DIR to save a screenshot";
-    openClip();
-    gotoSeconds(5);
+    test::ScratchDir dir;
+    ASSERT_TRUE(test::runFfmpeg({"-f", "lavfi", "-i", "testsrc2=s=320x240:r=25:d=95", "-c:v", "mpeg4", "-q:v", "4",
+                                 dir.file("demo.avi")}));
+    openClip(dir.file("demo.avi"));
+    gotoSeconds(47);
     QCoreApplication::processEvents();
     window->grab().save(QString::fromLocal8Bit(folder) + "/video_window.png");
 }
