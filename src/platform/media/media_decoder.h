@@ -75,6 +75,10 @@ private:
     int64_t ptsOf(const AVFrame* frame) const;
     int64_t frameDurationTs() const;
 
+    // Read by the interrupt callback, so declared (and alive) before the format context.
+    std::atomic<bool> aborted_{false};
+    std::atomic<int64_t> deadline_{0}; // steady-clock nanoseconds
+
     ffmpeg::InputFormatContext format_;
     AVStream* videoStream_ = nullptr;
     ffmpeg::CodecContext video_;
@@ -99,7 +103,4 @@ private:
     ffmpeg::Frame audioFrame_ = ffmpeg::makeFrame();
     AudioFormat audioFormat_;
     AudioSink audioSink_;
-
-    std::atomic<bool> aborted_{false};
-    std::atomic<int64_t> deadline_{0}; // steady-clock nanoseconds
 };
