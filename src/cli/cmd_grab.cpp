@@ -1,8 +1,131 @@
+// kelvara-cli grab: the video window's range run in Save mode, from the
+// command line: the same sampled positions and the same file names.
 #include "cli/cli_support.h"
 #include "cli/subcommands.h"
+#include "platform/error.h"
+#include "platform/media/avi_header.h"
+#include "platform/media/media_engine.h"
+#include "platform/numbers.h"
+#include "platform/settings/app_settings.h"
+#include "video/engine_range_source.h"
+#include "video/frame_file.h"
+#include "video/range_capture.h"
 
-int runGrab(const QStringList&)
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+double seconds(const QString& option, const QString& text)
 {
-    printError(QStringLiteral("grab: not available in this build yet"));
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok || !(value >= 0))
+        throw KelvaraError(QStringLiteral("%1: '%2' is not a number of seconds").arg(option, text));
+    return value;
+}
+
+struct GrabOptions {
+    QString video;
+    QString outDir;
+    QString extension;
+    int stamp = 0;
+    bool overwrite = false;
+    PositionFormat format = PositionFormat::Time;
+    std::optional<QString> in, out, every, inFrame, outFrame, everyFrames;
+};
+
+GrabOptions parse(const QStringList& args)
+{
+    CommandLine line(args);
+    GrabOptions options;
+    options.outDir = line.takeOption(QStringLiteral("--out-dir")).value_or(QString());
+    options.extension = line.takeOption(QStringLiteral("--format")).value_or(QStringLiteral("bmp"));
+    options.stamp = StrToInt(line.takeOption(QStringLiteral("--stamp")).value_or(QStringLiteral("0")));
+    options.overwrite = line.takeFlag(QStringLiteral("--overwrite"));
+    options.in = line.takeOption(QStringLiteral("--in"));
+    options.out = line.takeOption(QStringLiteral("--out"));
+    options.every = line.takeOption(QStringLiteral("--every"));
+    options.inFrame = line.takeOption(QStringLiteral("--in-frame"));
+    options.outFrame = line.takeOption(QStringLiteral("--out-frame"));
+    options.everyFrames = line.takeOption(QStringLiteral("--every-frames"));
+    const QStringList positionals = line.positionals();
+    if (positionals.size() != 1 || options.outDir.isEmpty())
+        throw KelvaraError(QStringLiteral("grab needs one VIDEO and --out-dir DIR"));
+    options.video = positionals.first();
+    if (options.stamp < 0 || options.stamp > 3)
+        throw KelvaraError(QStringLiteral("--stamp must be 0..3"));
+    const bool time = options.in && options.out && options.every;
+    const bool frames = options.inFrame && options.outFrame && options.everyFrames;
+    if (time == frames)
+        throw KelvaraError(QStringLiteral("give either --in, --out and --every or --in-frame, --out-frame and --every-frames"));
+    options.format = time ? PositionFormat::Time : PositionFormat::Frame;
+    if (options.extension.startsWith(QLatin1Char('.')))
+        options.extension.remove(0, 1);
+    return options;
+}
+
+RangeRequest request(const GrabOptions& options, int64_t duration, uint32_t frameCount)
+{
+    if (options.format == PositionFormat::Time)
+        return {SecondsToMediaTime(seconds(QStringLiteral("--in"), *options.in)),
+                SecondsToMediaTime(seconds(QStringLiteral("--out"), *options.out)),
+                SecondsToMediaTime(seconds(QStringLiteral("--every"), *options.every))};
+    if (!FrameFormatOffered(frameCount))
+        throw KelvaraError(options.video + QStringLiteral(": frame positions need an AVI file with a video stream"));
+    return FrameRange(StrToInt(*options.inFrame), StrToInt(*options.outFrame), StrToInt(*options.everyFrames),
+                      duration, frameCount);
+}
+
+} // namespace
+
+int runGrab(const QStringList& args)
+{
+    const GrabOptions options = parse(args);
+    const uint32_t frameCount = IsAviFile(options.video) ? AviVideoFrameCount(options.video) : 0;
+    MediaEngine engine(nullptr, MediaEngine::Sound::Mute);
+    engine.connectFile(options.video);
+    if (!engine.hasVideo())
+        throw KelvaraError(engine.errorText());
+    const int64_t duration = engine.duration() == 0 ? 1 : engine.duration();
+    const RangeRequest range = request(options, duration, frameCount);
+    if (!RangeIsValid(range, duration))
+        throw KelvaraError(QStringLiteral("Define position correctly please."));
+    if (!QDir().mkpath(options.outDir))
+        throw KelvaraError(options.outDir + QStringLiteral(": cannot create the folder"));
+
+    const SaveTarget target{QDir(options.outDir).absolutePath() + QLatin1Char('/'),
+                            ProposedSaveName(options.video), QLatin1Char('.') + options.extension};
+    const auto pathAt = [&](int64_t position) {
+        return SavedFramePath(target, options.format,
+                              PositionText(options.format, position, duration, frameCount, options.stamp));
+    };
+    const int64_t count = RangeSampleCount(range);
+    for (int64_t i = 0; i < count; ++i)
+        checkOutputFree(pathAt(range.in + i * range.step), options.overwrite);
+
+    const int dpi = AppSettings{}.resolution;
+    QString failure;
+    EngineRangeSource source(engine);
+    RangeHooks hooks;
+    hooks.takeSample = [&](const QImage& picture, int64_t position) {
+        const QString path = pathAt(position);
+        try {
+            WriteFramePicture(picture, path, dpi);
+        } catch (const KelvaraError& error) {
+            failure = error.message();
+            return SampleResult::Failed;
+        }
+        printProgress(QStringLiteral("grab: %1").arg(QFileInfo(path).fileName()));
+        if (!EnoughFreeSpace(path)) {
+            failure = QStringLiteral("Not enough free disk space. Process is stopped.");
+            return SampleResult::LastSample;
+        }
+        return SampleResult::Continue;
+    };
+    const RangeEnd end = RunRange(range, source, hooks);
+    if (end == RangeEnd::Completed)
+        return 0;
+    printError(failure.isEmpty() ? options.video + QStringLiteral(": a frame could not be decoded") : failure);
     return 1;
 }

@@ -59,3 +59,28 @@ inline QString errorText(int code)
 }
 
 } // namespace ffmpeg
+
+extern "C" {
+#include <libswresample/swresample.h>
+}
+
+namespace ffmpeg {
+
+struct SwrContextDeleter {
+    void operator()(SwrContext* context) const { swr_free(&context); }
+};
+using ResampleContext = std::unique_ptr<SwrContext, SwrContextDeleter>;
+
+// Drops a packet's payload when leaving a scope, keeping the packet itself.
+class PacketUnref {
+public:
+    explicit PacketUnref(AVPacket* packet) : packet_(packet) {}
+    ~PacketUnref() { av_packet_unref(packet_); }
+    PacketUnref(const PacketUnref&) = delete;
+    PacketUnref& operator=(const PacketUnref&) = delete;
+
+private:
+    AVPacket* packet_;
+};
+
+} // namespace ffmpeg

@@ -1,0 +1,82 @@
+#pragma once
+// The range run of the video window ("Capture" and "Save" in " selected
+// frames ") as plain logic: which positions are sampled, which names saved
+// frames get, and the loop itself over a seekable picture source. The window
+// and kelvara-cli grab both drive it.
+#include "video/position_model.h"
+
+#include <QImage>
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+// In point, out point and sampling step, all media time.
+struct RangeRequest {
+    int64_t in = 0;
+    int64_t out = 0;
+    int64_t step = 0;
+};
+
+// Time format: whole hours, minutes and seconds of both points; the interval in seconds.
+RangeRequest TimeRange(int64_t inH, int64_t inM, int64_t inS, int64_t outH, int64_t outM, int64_t outS,
+                       double intervalSeconds);
+// Frame format: frame numbers of both points; the interval in frames.
+RangeRequest FrameRange(int64_t inFrame, int64_t outFrame, double intervalFrames, int64_t duration,
+                        uint32_t frameCount);
+
+// in < out, out < duration, in < duration, and a step that moves on.
+bool RangeIsValid(const RangeRequest& request, int64_t duration);
+// How many samples the run takes: Trunc((out - in) / step) + 1.
+int64_t RangeSampleCount(const RangeRequest& request);
+
+// The text a frame's caption or file name carries for `position`: the time
+// stamp in Time format, the bare frame number in Frame format.
+QString PositionText(PositionFormat format, int64_t position, int64_t duration, uint32_t frameCount,
+                     int timeStampFormat);
+
+// The name proposed in the save dialog: "movie_avi" for .../movie.avi.
+QString ProposedSaveName(const QString& sourcePath);
+
+// Where the saved frames of a range go: the chosen path split into folder
+// (with its trailing separator), base name and extension (with the dot, in the
+// case the user typed).
+struct SaveTarget {
+    QString folder;
+    QString baseName;
+    QString extension;
+};
+SaveTarget SplitSavePath(const QString& chosenPath);
+// folder + base + position text + extension (Time), or with "_" before the
+// frame number (Frame).
+QString SavedFramePath(const SaveTarget& target, PositionFormat format, const QString& positionText);
+
+// Below this many free bytes after a written frame, a Save run stops.
+constexpr int64_t kMinimumFreeBytes = 2'000'000;
+// Whether the volume holding `path` still has room (false when unknown).
+bool EnoughFreeSpace(const QString& path);
+
+// The seekable picture source a run samples (the media engine, in practice).
+class RangeSource {
+public:
+    virtual ~RangeSource() = default;
+    // Exact seek; false when it failed.
+    virtual bool seek(int64_t position) = 0;
+    virtual int64_t position() = 0;
+    virtual QImage picture() = 0;
+};
+
+enum class SampleResult { Continue, Failed, LastSample };
+enum class RangeEnd { Completed, Aborted, Failed, Stopped };
+
+struct RangeHooks {
+    // Before each sample (events run here); true ends the run before the sample.
+    std::function<bool()> abortRequested;
+    // One sample at the engine's position after the seek.
+    std::function<SampleResult(const QImage& picture, int64_t position)> takeSample;
+    // After each sample: how many are done.
+    std::function<void(int64_t done)> progress;
+};
+
+// Samples in, in + step, ... up to out. Ends early on abort, on a failed
+// seek or sample (silently), or when a sample asks to be the last.
+RangeEnd RunRange(const RangeRequest& request, RangeSource& source, const RangeHooks& hooks);

@@ -1,0 +1,115 @@
+#include "video/position_model.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int64_t kSecond = kUnitsPerSecond;
+
+TEST(PositionModel, ConversionsTruncateTheir64BitProducts)
+{
+    // 30.0 s of 750 frames at 12.34 s: Trunc(750 * 123,400,000 / 300,000,000) = 308.
+    EXPECT_EQ(MediaTimeToFrame(123'400'000, 30 * kSecond, 750), 308);
+    EXPECT_EQ(FrameToMediaTime(308, 30 * kSecond, 750), 123'200'000);
+    // 3 h of 25 fps video: the product leaves 32 bits far behind.
+    EXPECT_EQ(MediaTimeToFrame(3 * 3600 * kSecond - 1, 3 * 3600 * kSecond, 270'000), 269'999);
+    EXPECT_EQ(FrameToMediaTime(269'999, 3 * 3600 * kSecond, 270'000), 10'799'960'000'0);
+    EXPECT_EQ(FrameToMediaTime(1, 7 * kSecond, 3), 23'333'333); // truncated, not rounded
+    EXPECT_EQ(FrameToMediaTime(5, 30 * kSecond, 0), 0);
+    EXPECT_EQ(MediaTimeToFrame(5, 0, 750), 0);
+    EXPECT_EQ(HmsToMediaTime(1, 2, 3), 3723 * kSecond);
+    EXPECT_EQ(HmsToMediaTime(0, 0, -5), -5 * kSecond); // negative fields are not refused
+    EXPECT_EQ(HmsToMediaTime(2'000'000'000, 0, 0), INT64_MAX);
+    EXPECT_EQ(SecondsToMediaTime(0.02), 200'000);
+    EXPECT_EQ(SecondsToMediaTime(2.5), 25'000'000);
+}
+
+TEST(PositionModel, HmsTextAndRulerLabels)
+{
+    EXPECT_EQ(HmsText(307 * kSecond), "0:05:07");
+    EXPECT_EQ(HmsText(12 * 3600 * kSecond + 59 * kSecond + 9'999'999), "12:00:59");
+    EXPECT_EQ(HmsText(0), "0:00:00");
+    EXPECT_EQ(HmsText(100 * 3600 * kSecond), "100:00:00");
+    EXPECT_EQ(RulerLabelText(90), "0:01:30");
+    EXPECT_EQ(RulerLabelText(3600 + 9), "1:00:09");
+}
+
+TEST(PositionModel, AviFilesAreRecognisedInAnyCase)
+{
+    EXPECT_TRUE(IsAviFile("/videos/CLIP.AVI"));
+    EXPECT_TRUE(IsAviFile("clip.avi"));
+    EXPECT_FALSE(IsAviFile("clip.avi.mpg"));
+    EXPECT_FALSE(FrameFormatOffered(0));
+    EXPECT_TRUE(FrameFormatOffered(1));
+    EXPECT_TRUE(FrameFormatOffered(9'999'999));
+    EXPECT_FALSE(FrameFormatOffered(10'000'000));
+}
+
+TEST(PositionModel, RulerStepFollowsTheLabelCapacity)
+{
+    struct Case { int64_t total; int length; PositionFormat format; int64_t step; };
+    const Case cases[] = {
+        {95, 637, PositionFormat::Time, 10},     // C = 14.3, q = 6.6
+        {22, 980, PositionFormat::Time, 1},      // exactly one second per label
+        {23, 980, PositionFormat::Time, 5},
+        {7200, 980, PositionFormat::Time, 600},    // q = 327
+        {19000, 980, PositionFormat::Time, 900},
+        {100000, 980, PositionFormat::Time, 18000},
+        {750, 637, PositionFormat::Frame, 100},  // q = 52.5
+        {14, 637, PositionFormat::Frame, 1},
+        {50'000'000, 637, PositionFormat::Frame, 500000},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RulerStep(c.total, c.length, c.format), c.step) << c.total << " in " << c.length;
+}
+
+TEST(PositionModel, RulerOfA95SecondVideoOn687Pixels)
+{
+    const RulerLayout ruler = LayoutRuler(687, 95 * kSecond, PositionFormat::Time, 0);
+    EXPECT_EQ(ruler.step, 10);
+    ASSERT_EQ(ruler.labels.size(), 10u);
+    EXPECT_EQ(ruler.labels.front().text, "0:00:00");
+    EXPECT_EQ(ruler.labels.back().text, "0:01:30");
+    EXPECT_EQ(ruler.majorTicks.front(), 25);
+    EXPECT_EQ(ruler.majorTicks[1], 25 + 67); // Trunc(637 * 10 / 95)
+    EXPECT_EQ(ruler.labels[1].x, 25 + 50);   // Trunc(67.05 - 17)
+    EXPECT_EQ(ruler.minorTicks.size(), 48u);
+    EXPECT_EQ(ruler.minorTicks.back(), 25 + int(47 * (637.0f * 10 / 95) / 5));
+}
+
+TEST(PositionModel, RulerOfMediaShorterThanOneSecondHasOneLabel)
+{
+    for (const int64_t duration : {int64_t(1), kSecond - 1}) {
+        const RulerLayout ruler = LayoutRuler(687, duration, PositionFormat::Time, 0);
+        ASSERT_EQ(ruler.labels.size(), 1u);
+        EXPECT_EQ(ruler.labels.front().text, "0:00:00");
+        EXPECT_EQ(ruler.majorTicks, std::vector<int>{25});
+    }
+    EXPECT_EQ(LayoutRuler(40, 95 * kSecond, PositionFormat::Time, 0).labels.size(), 1u); // no room at all
+}
+
+TEST(PositionModel, FrameRulerLabelsAreFrameNumbers)
+{
+    const RulerLayout ruler = LayoutRuler(687, 30 * kSecond, PositionFormat::Frame, 750);
+    EXPECT_EQ(ruler.step, 100);
+    EXPECT_EQ(ruler.labels.back().text, "700");
+    EXPECT_EQ(ruler.minorTicks.size(), 38u); // Trunc(750 * 5 / 100) + 1
+}
+
+TEST(PositionModel, MarkerAndMouseMapOntoTheRuler)
+{
+    EXPECT_EQ(MarkerX(0, 95 * kSecond, 687), 25);
+    EXPECT_EQ(MarkerX(95 * kSecond, 95 * kSecond, 687), 662);
+    EXPECT_EQ(MarkerX(10 * kSecond, 0, 687), 25);
+    EXPECT_EQ(RulerPosition(662, 687, 95 * kSecond), 95 * kSecond);
+    EXPECT_EQ(RulerPosition(21, 687, 95 * kSecond), 0);        // clamped to the start
+    EXPECT_EQ(RulerPosition(666, 687, 95 * kSecond), 95 * kSecond);
+    EXPECT_EQ(RulerPosition(25 + 637 / 2, 687, 100), 49);     // Trunc(318 * 100 / 637)
+
+    struct Point { int x, y; bool accepted; };
+    for (const Point p : {Point{19, 20, false}, Point{20, 20, true}, Point{667, 20, true}, Point{668, 20, false},
+                          Point{100, 13, false}, Point{100, 14, true}, Point{100, 38, true}, Point{100, 39, false}})
+        EXPECT_EQ(RulerAcceptsPoint(p.x, p.y, 687), p.accepted) << p.x << "," << p.y;
+}
+
+} // namespace

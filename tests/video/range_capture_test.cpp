@@ -1,0 +1,155 @@
+#include "video/range_capture.h"
+
+#include "test_support.h"
+#include "platform/error.h"
+#include "video/frame_file.h"
+
+#include <QFileInfo>
+
+#include <QImageReader>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int64_t kSecond = kUnitsPerSecond;
+
+// A source that records where it was sent and fails on request.
+class FakeSource : public RangeSource {
+public:
+    bool seek(int64_t position) override
+    {
+        seeks.push_back(position);
+        current = position;
+        return position != failAt;
+    }
+    int64_t position() override { return current; }
+    QImage picture() override { return QImage(4, 4, QImage::Format_RGB888); }
+
+    std::vector<int64_t> seeks;
+    int64_t current = 0;
+    int64_t failAt = -1;
+};
+
+std::vector<int64_t> sampled(const RangeRequest& request, FakeSource& source)
+{
+    RangeHooks hooks;
+    hooks.takeSample = [](const QImage&, int64_t) { return SampleResult::Continue; };
+    EXPECT_EQ(RunRange(request, source, hooks), RangeEnd::Completed);
+    return source.seeks;
+}
+
+TEST(RangeCapture, SamplesEveryStepUpToTheOutPoint)
+{
+    struct Case {
+        RangeRequest request;
+        std::vector<int64_t> positions;
+    };
+    const Case cases[] = {
+        {TimeRange(0, 0, 10, 0, 0, 20, 2.5), {100'000'000, 125'000'000, 150'000'000, 175'000'000, 200'000'000}},
+        {TimeRange(0, 0, 10, 0, 0, 21, 5), {10 * kSecond, 15 * kSecond, 20 * kSecond}},
+        // Frames 1 to 10 every 3 frames of a 25 fps AVI: frames 1, 4, 7 and 10.
+        {FrameRange(1, 10, 3, 40 * kSecond, 1000), {400'000, 1'600'000, 2'800'000, 4'000'000}},
+    };
+    for (const Case& c : cases) {
+        FakeSource source;
+        EXPECT_EQ(sampled(c.request, source), c.positions);
+        EXPECT_EQ(RangeSampleCount(c.request), int64_t(c.positions.size()));
+    }
+}
+
+TEST(RangeCapture, RefusesRangesThatAreNotInsideTheVideo)
+{
+    const int64_t duration = 30 * kSecond;
+    struct Case { RangeRequest request; bool valid; };
+    const Case cases[] = {
+        {TimeRange(0, 0, 10, 0, 0, 30, 1), false}, // out equal to the duration
+        {TimeRange(0, 0, 10, 0, 0, 29, 1), true},  // one second before the end
+        {TimeRange(0, 0, 10, 0, 0, 10, 1), false}, // in equal to out
+        {TimeRange(0, 0, 20, 0, 0, 10, 1), false},
+        {TimeRange(0, 0, 31, 0, 0, 40, 1), false},
+        {{10 * kSecond, 20 * kSecond, 0}, false},   // a step that never moves
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RangeIsValid(c.request, duration), c.valid) << c.request.in << ".." << c.request.out;
+}
+
+TEST(RangeCapture, EndsOnAbortFailureOrALastSample)
+{
+    const RangeRequest request = TimeRange(0, 0, 0, 0, 0, 10, 1);
+    {
+        FakeSource source;
+        int calls = 0;
+        RangeHooks hooks;
+        hooks.abortRequested = [&] { return ++calls > 3; };
+        hooks.takeSample = [](const QImage&, int64_t) { return SampleResult::Continue; };
+        EXPECT_EQ(RunRange(request, source, hooks), RangeEnd::Aborted);
+        EXPECT_EQ(source.seeks.size(), 3u);
+    }
+    {
+        FakeSource source;
+        source.failAt = 2 * kSecond;
+        RangeHooks hooks;
+        int64_t progress = 0;
+        hooks.takeSample = [](const QImage&, int64_t) { return SampleResult::Continue; };
+        hooks.progress = [&](int64_t done) { progress = done; };
+        EXPECT_EQ(RunRange(request, source, hooks), RangeEnd::Failed);
+        EXPECT_EQ(progress, 2);
+    }
+    {
+        FakeSource source;
+        RangeHooks hooks;
+        hooks.takeSample = [](const QImage&, int64_t position) {
+            return position == 4 * kSecond ? SampleResult::LastSample : SampleResult::Continue;
+        };
+        EXPECT_EQ(RunRange(request, source, hooks), RangeEnd::Stopped);
+        EXPECT_EQ(source.seeks.size(), 5u);
+    }
+}
+
+TEST(RangeCapture, SavedNamesFollowTheSourceAndTheChosenPath)
+{
+    EXPECT_EQ(ProposedSaveName("/videos/movie.avi"), "movie_avi");
+    EXPECT_EQ(ProposedSaveName("/videos/my.clip.MPG"), "my.clip_MPG");
+
+    const SaveTarget target = SplitSavePath("/out/Clip.JPG");
+    EXPECT_EQ(target.folder, "/out/");
+    EXPECT_EQ(target.baseName, "Clip");
+    EXPECT_EQ(target.extension, ".JPG");
+    EXPECT_EQ(SavedFramePath(target, PositionFormat::Time, "_00-01-05-40"), "/out/Clip_00-01-05-40.JPG");
+    EXPECT_EQ(SavedFramePath(target, PositionFormat::Frame, "308"), "/out/Clip_308.JPG");
+    EXPECT_EQ(SplitSavePath("/out/noext").extension, "");
+
+    EXPECT_EQ(PositionText(PositionFormat::Time, 654'000'000, 900 * kSecond, 0, 0), "_00-01-05-40");
+    EXPECT_EQ(PositionText(PositionFormat::Frame, 123'400'000, 30 * kSecond, 750, 0), "308");
+}
+
+TEST(FrameFile, WritesTheFormatOfTheExtensionWithItsResolution)
+{
+    test::ScratchDir dir;
+    const QImage picture = test::patternImage(32, 24);
+    for (const char* name : {"a.JPG", "b.png", "c.bmp"}) {
+        const QString path = dir.file(name);
+        WriteFramePicture(picture, path, 300);
+        QImageReader reader(path);
+        const QByteArray expected = QFileInfo(path).suffix().toLower().toLatin1() == "jpg" ? "jpeg"
+                                                                                           : QFileInfo(path).suffix().toLower().toLatin1();
+        EXPECT_EQ(reader.format(), expected) << name;
+        const QImage back = reader.read();
+        EXPECT_EQ(back.size(), picture.size());
+        if (expected != "jpeg") // the only lossy one
+            EXPECT_EQ(test::imageDifference(picture, back), "");
+        if (expected != "bmp" || back.dotsPerMeterX() != 0)
+            EXPECT_NEAR(back.dotsPerMeterX(), 11811, 1) << name;
+    }
+    EXPECT_THROW(WriteFramePicture(picture, dir.file("d.unknown"), 72), KelvaraError);
+    EXPECT_THROW(WriteFramePicture(picture, dir.file("missing/e.png"), 72), KelvaraError);
+    EXPECT_FALSE(QFile::exists(dir.file("missing/e.png")));
+}
+
+TEST(FrameFile, FreeSpaceIsKnownForAnExistingFolder)
+{
+    test::ScratchDir dir;
+    EXPECT_TRUE(EnoughFreeSpace(dir.file("frame.bmp")));
+}
+
+} // namespace

@@ -1,0 +1,413 @@
+// The video window driven through its controls, over indexed clips.
+#include "../platform/media/media_fixtures.h"
+#include "platform/settings/app_settings.h"
+#include "recording_doubles.h"
+#include "video/open_routing.h"
+#include "video/video_view.h"
+#include "video/video_window.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+using fixtures::kFrameTime;
+constexpr int64_t kSecond = 10'000'000;
+
+// One 8-second AVI of 200 frames for the whole program.
+QString clipPath()
+{
+    static test::ScratchDir dir;
+    static const QString path = fixtures::makeIndexedClip(dir.file("CLIP.AVI"), fixtures::clipKinds().front());
+    return path;
+}
+
+class VideoWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        settings.rateTime = 12.5;
+        settings.rateFrame = 250;
+        window = std::make_unique<Tform_video>(sink, settings, dialogs);
+        window->show();
+    }
+
+    template <typename T>
+    T* control(const char* name)
+    {
+        T* found = window->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    void click(const char* name) { control<QAbstractButton>(name)->click(); }
+    void type(const char* name, const QString& text) { control<QLineEdit>(name)->setText(text); }
+    QString timeLabel() { return control<QLabel>("VTimeLabel")->text(); }
+
+    // Opens the clip as File > "Open" does and waits for its first frame.
+    void openClip(const QString& path = clipPath())
+    {
+        QSignalSpy frames(&window->engine(), &MediaEngine::newFrame);
+        window->setSourceFile(path);
+        window->requestOpen();
+        window->Open();
+        ASSERT_TRUE(frames.wait(5000));
+        QCoreApplication::processEvents();
+    }
+    // Goto in Time format, leaving the engine paused.
+    void gotoSeconds(int seconds)
+    {
+        type("VEdit2", "0");
+        type("VEdit4", "0");
+        type("VEdit5", QString::number(seconds));
+        click("VGotoButton");
+    }
+    int shownFrame() { return fixtures::frameIndexOf(window->findChild<VideoView*>("VImageEnView1")->picture()); }
+
+    AppSettings settings;
+    RecordingSink sink;
+    RecordingDialogs dialogs;
+    std::unique_ptr<Tform_video> window;
+};
+
+TEST_F(VideoWindow, StartsWithTheDesignedControlsAndIntervals)
+{
+    EXPECT_EQ(window->windowTitle(), "Video");
+    EXPECT_EQ(settings.rateTime, 60.0);
+    EXPECT_EQ(settings.rateFrame, 100);
+    EXPECT_EQ(control<QDoubleSpinBox>("VSamplingValueTime")->value(), 60.0);
+    EXPECT_EQ(control<QSpinBox>("VSamplingValueFrame")->value(), 100);
+    EXPECT_EQ(timeLabel(), "0:00:00 / 0:00:00");
+    EXPECT_EQ(control<QLabel>("VLabel18")->text(), "Zoom: 100%");
+    EXPECT_TRUE(control<QToolButton>("VPlayButton")->isEnabled());
+    EXPECT_FALSE(control<QToolButton>("VPauseButton")->isEnabled());
+    EXPECT_FALSE(control<QToolButton>("VStopButton")->isEnabled());
+    EXPECT_FALSE(control<QPushButton>("VbtAbort")->isEnabled());
+    EXPECT_EQ(control<QComboBox>("VFormatComboBox")->count(), 1);
+    EXPECT_GE(window->width(), 695);
+
+    struct Range { const char* name; int minimum, maximum, value; };
+    for (const Range& r : {Range{"VTrackBar2", 25, 400, 100}, Range{"VTrackBar3", -255, 255, 0},
+                           Range{"VTrackBar4", -255, 255, 0}, Range{"VTrackBar5", -255, 255, 0},
+                           Range{"VTrackBar6", -255, 255, 0}, Range{"VTrackBar7", -100, 100, 0}}) {
+        const QSlider* slider = control<QSlider>(r.name);
+        EXPECT_EQ(slider->minimum(), r.minimum) << r.name;
+        EXPECT_EQ(slider->maximum(), r.maximum) << r.name;
+        EXPECT_EQ(slider->value(), r.value) << r.name;
+    }
+    struct Hint { const char* name; const char* hint; };
+    for (const Hint& h : {Hint{"VPlayButton", "Play"}, Hint{"VStepMButton", "Backward"},
+                          Hint{"VGotoButton", "jumps to a specified position"}, Hint{"VbtCapture", "Captures a current frame"},
+                          Hint{"VbtnDefault", "reset for CHANNELS and ADJUST"}, Hint{"VEdit1", "IN point (hours/minutes/seconds)"},
+                          Hint{"VbtRangeSave", "Saves a frames of the specified range to disk"}})
+        EXPECT_EQ(control<QWidget>(h.name)->toolTip(), h.hint) << h.name;
+}
+
+TEST_F(VideoWindow, OpeningAnAviPlaysItAndOffersFrameFormat)
+{
+    openClip();
+    EXPECT_EQ(window->windowTitle(), "CLIP.AVI [96x64]");
+    EXPECT_EQ(window->frameCount(), 200u);
+    EXPECT_EQ(control<QComboBox>("VFormatComboBox")->count(), 2);
+    EXPECT_EQ(window->engine().state(), MediaEngine::Running);
+    EXPECT_FALSE(control<QToolButton>("VPlayButton")->isEnabled());
+    // A small first frame keeps the designed size and puts the window on top.
+    EXPECT_EQ(window->size(), QSize(695, 470));
+    EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
+
+    click("VPauseButton");
+    EXPECT_EQ(window->engine().state(), MediaEngine::Paused);
+    EXPECT_TRUE(timeLabel().endsWith(" / 0:00:08")) << timeLabel().toStdString();
+}
+
+TEST_F(VideoWindow, OpeningAnotherFileClearsTheFrameFormat)
+{
+    openClip();
+    test::ScratchDir dir;
+    const QString mov = fixtures::makeIndexedClip(dir.file("other.mov"), fixtures::clipKinds().back(), 50);
+    openClip(mov);
+    EXPECT_EQ(window->frameCount(), 0u);
+    EXPECT_EQ(control<QComboBox>("VFormatComboBox")->count(), 1);
+}
+
+TEST_F(VideoWindow, GotoAcceptsTheDurationAndRefusesBeyondIt)
+{
+    openClip();
+    gotoSeconds(3);
+    EXPECT_EQ(window->engine().state(), MediaEngine::Paused);
+    EXPECT_EQ(timeLabel(), "0:00:03 / 0:00:08");
+    EXPECT_EQ(shownFrame(), 75);
+    gotoSeconds(8);
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+    EXPECT_EQ(window->markerPosition(), 8 * kSecond);
+    gotoSeconds(9);
+    EXPECT_EQ(dialogs.shown, QStringList{"Out of range.\r\nDefine time correctly."});
+    EXPECT_EQ(window->markerPosition(), 8 * kSecond);
+}
+
+TEST_F(VideoWindow, FrameFormatCountsFramesInLabelGotoAndStep)
+{
+    openClip();
+    control<QComboBox>("VFormatComboBox")->setCurrentIndex(1);
+    EXPECT_TRUE(control<QLineEdit>("VGotoFrameEdit")->isVisible());
+    EXPECT_FALSE(control<QLineEdit>("VEdit2")->isVisible());
+    type("VGotoFrameEdit", "120");
+    click("VGotoButton");
+    EXPECT_EQ(timeLabel(), "120 / 200");
+    EXPECT_EQ(shownFrame(), 120);
+    control<QSpinBox>("VStepValueFrame")->setValue(3);
+    click("VStepPButton");
+    EXPECT_EQ(timeLabel(), "123 / 200");
+    EXPECT_EQ(shownFrame(), 123);
+    click("VStepMButton");
+    click("VStepMButton");
+    EXPECT_EQ(shownFrame(), 117);
+}
+
+TEST_F(VideoWindow, StepsPastEitherEndDoNothing)
+{
+    openClip();
+    gotoSeconds(0);
+    click("VStepMButton"); // 1 s back from 0
+    EXPECT_EQ(window->engine().currentPosition(), 0);
+    control<QDoubleSpinBox>("VStepValueTime")->setValue(0.5);
+    click("VStepPButton");
+    EXPECT_EQ(window->engine().currentPosition(), 5'000'000);
+    control<QDoubleSpinBox>("VStepValueTime")->setValue(1);
+    click("VStepMButton"); // 1 s back from 0.5 s
+    EXPECT_EQ(window->engine().currentPosition(), 5'000'000);
+    gotoSeconds(7);
+    control<QDoubleSpinBox>("VStepValueTime")->setValue(0.6);
+    click("VStepPButton");
+    EXPECT_EQ(window->engine().currentPosition(), 76'000'000);
+    click("VStepPButton"); // 8.2 s is past the end
+    EXPECT_EQ(window->engine().currentPosition(), 76'000'000);
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+TEST_F(VideoWindow, TheEndOfTheMediaStopsAndRewinds)
+{
+    openClip();
+    QSignalSpy events(&window->engine(), &MediaEngine::eventNotify);
+    click("VPauseButton"); // goto leaves the buttons as they were
+    gotoSeconds(7);
+    click("VPlayButton");
+    EXPECT_EQ(window->engine().state(), MediaEngine::Running);
+    ASSERT_TRUE(events.wait(5000)) << window->engine().state() << " " << window->engine().currentPosition();
+    EXPECT_EQ(window->engine().state(), MediaEngine::Stopped);
+    EXPECT_EQ(window->engine().currentPosition(), 0);
+    EXPECT_TRUE(control<QToolButton>("VPlayButton")->isEnabled());
+    EXPECT_FALSE(control<QToolButton>("VPauseButton")->isEnabled());
+    EXPECT_FALSE(control<QToolButton>("VStopButton")->isEnabled());
+}
+
+TEST_F(VideoWindow, RulerPressSeeksToThePointUnderTheMouse)
+{
+    openClip();
+    click("VPauseButton");
+    QWidget* ruler = control<QWidget>("VPaintBox1");
+    const int length = ruler->width() - 50;
+    QTest::mousePress(ruler, Qt::LeftButton, {}, QPoint(25 + length / 2, 22));
+    QTest::mouseRelease(ruler, Qt::LeftButton, {}, QPoint(25 + length / 2, 22));
+    const int64_t expected = int64_t(length / 2) * 8 * kSecond / length;
+    EXPECT_EQ(window->markerPosition(), expected);
+    EXPECT_EQ(shownFrame(), int(expected / kFrameTime));
+    QTest::mouseClick(ruler, Qt::LeftButton, {}, QPoint(10, 22)); // left of the ruler: ignored
+    EXPECT_EQ(window->markerPosition(), expected);
+}
+
+TEST_F(VideoWindow, ChannelBarsChangeTheDisplayOnly)
+{
+    openClip();
+    gotoSeconds(2);
+    const VideoView* view = window->findChild<VideoView*>("VImageEnView1");
+    const QImage before = view->picture();
+    control<QSlider>("VTrackBar6")->setValue(100);
+    EXPECT_EQ(control<QSlider>("VTrackBar4")->value(), 100);
+    control<QSlider>("VTrackBar7")->setValue(50);
+    EXPECT_EQ(view->adjustment().blue, 100);
+    click("VbtCapture");
+    ASSERT_EQ(sink.frames.size(), 1u);
+    EXPECT_EQ(test::imageDifference(before, sink.frames[0].picture), "");
+    click("VbtnDefault");
+    EXPECT_TRUE(view->adjustment().isNeutral());
+    EXPECT_EQ(control<QLabel>("VLabel18")->text(), "Zoom: 100%");
+}
+
+TEST_F(VideoWindow, SingleCaptureCaptionsAndPlayState)
+{
+    openClip();
+    gotoSeconds(2);
+    click("VbtCapture");
+    ASSERT_EQ(sink.frames.size(), 1u);
+    EXPECT_EQ(sink.frames[0].caption, "CLIP.AVI_00-00-02-00");
+    EXPECT_EQ(fixtures::frameIndexOf(sink.frames[0].picture), 50);
+    EXPECT_EQ(window->engine().state(), MediaEngine::Paused);
+
+    control<QComboBox>("VFormatComboBox")->setCurrentIndex(1);
+    click("VbtCapture");
+    ASSERT_EQ(sink.frames.size(), 2u);
+    EXPECT_EQ(sink.frames[1].caption, "CLIP.AVI50");
+
+    // While playing: pause, add, play on.
+    click("VPlayButton");
+    click("VbtCapture");
+    EXPECT_EQ(sink.frames.size(), 3u);
+    EXPECT_EQ(window->engine().state(), MediaEngine::Running);
+}
+
+TEST_F(VideoWindow, RangeCaptureAddsEverySample)
+{
+    openClip();
+    type("VEdit7", "1");
+    type("VEdit10", "3");
+    control<QDoubleSpinBox>("VSamplingValueTime")->setValue(0.5);
+    EXPECT_EQ(settings.rateTime, 0.5);
+    click("VbtCaptureRange");
+    ASSERT_EQ(sink.frames.size(), 5u);
+    const int expected[] = {25, 37, 50, 62, 75};
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(fixtures::frameIndexOf(sink.frames[i].picture), expected[i]) << i;
+    EXPECT_EQ(sink.frames[1].caption, "CLIP.AVI_00-00-01-50");
+    EXPECT_EQ(window->engine().state(), MediaEngine::Paused);
+    EXPECT_FALSE(control<QPushButton>("VbtAbort")->isEnabled());
+    EXPECT_FALSE(control<QWidget>("VGauge1")->isVisible());
+}
+
+TEST_F(VideoWindow, StopEndsTheRunBeforeTheNextSample)
+{
+    openClip();
+    type("VEdit7", "1");
+    type("VEdit10", "6");
+    control<QDoubleSpinBox>("VSamplingValueTime")->setValue(1);
+    sink.onAdd = [this] {
+        if (sink.frames.size() == 2) {
+            EXPECT_TRUE(control<QPushButton>("VbtAbort")->isEnabled());
+            EXPECT_TRUE(control<QWidget>("VGauge1")->isVisible());
+            click("VbtAbort");
+        }
+    };
+    click("VbtCaptureRange");
+    EXPECT_EQ(sink.frames.size(), 2u);
+    EXPECT_FALSE(control<QPushButton>("VbtAbort")->isEnabled());
+}
+
+TEST_F(VideoWindow, AFrameThatCannotBeStoredEndsTheRunQuietly)
+{
+    openClip();
+    sink.failAfter = 2;
+    type("VEdit7", "1");
+    type("VEdit10", "5");
+    control<QDoubleSpinBox>("VSamplingValueTime")->setValue(1);
+    click("VbtCaptureRange");
+    EXPECT_EQ(sink.frames.size(), 2u);
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+    EXPECT_FALSE(control<QWidget>("VGauge1")->isVisible());
+    EXPECT_FALSE(control<QPushButton>("VbtAbort")->isEnabled());
+    click("VbtCapture"); // a single capture shows the error
+    EXPECT_EQ(dialogs.shown, QStringList{"The frame could not be stored."});
+}
+
+TEST_F(VideoWindow, RangeRunRefusesBadPointsAndFrameFormatSamplesFrames)
+{
+    openClip();
+    type("VEdit7", "1");
+    type("VEdit10", "8"); // out equal to the duration
+    click("VbtCaptureRange");
+    EXPECT_EQ(dialogs.shown, QStringList{"Define position correctly please."});
+    EXPECT_TRUE(sink.frames.empty());
+
+    control<QComboBox>("VFormatComboBox")->setCurrentIndex(1);
+    type("VInFrame", "1");
+    type("VOutFrame", "10");
+    control<QSpinBox>("VSamplingValueFrame")->setValue(3);
+    EXPECT_EQ(settings.rateFrame, 3);
+    click("VbtCaptureRange");
+    ASSERT_EQ(sink.frames.size(), 4u);
+    QStringList captions;
+    for (const AddedFrame& frame : sink.frames)
+        captions << frame.caption;
+    EXPECT_EQ(captions, (QStringList{"CLIP.AVI1", "CLIP.AVI4", "CLIP.AVI7", "CLIP.AVI10"}));
+}
+
+TEST_F(VideoWindow, RangeSaveWritesNamedFilesInTheTypedCase)
+{
+    openClip();
+    test::ScratchDir out;
+    dialogs.saveAnswers.push_back({out.file("Clip.JPG"), 4});
+    type("VEdit7", "1");
+    type("VEdit10", "2");
+    control<QDoubleSpinBox>("VSamplingValueTime")->setValue(0.5);
+    click("VbtRangeSave");
+    ASSERT_EQ(dialogs.saveRequests.size(), 1u);
+    EXPECT_EQ(dialogs.saveRequests[0].fileName, "CLIP_AVI");
+    EXPECT_EQ(dialogs.saveRequests[0].filterIndex, 2);
+    EXPECT_EQ(dialogs.saveRequests[0].filters.size(), 13);
+    EXPECT_EQ(settings.filterIndex, 4);
+    const QStringList names = QDir(out.path()).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(names, (QStringList{"Clip_00-00-01-00.JPG", "Clip_00-00-01-50.JPG", "Clip_00-00-02-00.JPG"}));
+    for (const QString& name : names)
+        EXPECT_EQ(QImageReader(out.file(name)).format(), "jpeg");
+    EXPECT_TRUE(sink.frames.empty());
+
+    click("VbtRangeSave"); // cancelled: nothing more
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files).size(), 3);
+}
+
+TEST_F(VideoWindow, UnplayableFileLeavesTheWindowQuiet)
+{
+    test::ScratchDir dir;
+    QFile text(dir.file("notes.avi"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("plain text");
+    text.close();
+    window->setSourceFile(dir.file("notes.avi"));
+    window->requestOpen();
+    window->Open();
+    EXPECT_TRUE(window->engine().connected());
+    EXPECT_EQ(window->duration(), 1);
+    EXPECT_EQ(control<QComboBox>("VFormatComboBox")->count(), 1);
+    gotoSeconds(0);
+    click("VbtCapture");
+    click("VStepPButton");
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+TEST(OpenRouting, GoesByTheLowerCasedExtension)
+{
+    EXPECT_EQ(RouteOpenedFile("/v/CLIP.AVI"), OpenTarget::VideoWindow);
+    EXPECT_EQ(RouteOpenedFile("a.Mpeg"), OpenTarget::VideoWindow);
+    EXPECT_EQ(RouteOpenedFile("a.dat"), OpenTarget::VideoWindow);
+    EXPECT_EQ(RouteOpenedFile("a.VOB"), OpenTarget::WmvWindow);
+    EXPECT_EQ(RouteOpenedFile("a.mov"), OpenTarget::WmvWindow);
+    EXPECT_EQ(RouteOpenedFile("a.gif"), OpenTarget::GifImport);
+    EXPECT_EQ(RouteOpenedFile("a.mkv"), OpenTarget::None);
+    EXPECT_EQ(VideoOpenFilters().size(), 9);
+}
+
+// Not a check: with KELVARA_SCREENSHOT_DIR set, saves the window with a frame
+// and its ruler for a person to look at.
+TEST_F(VideoWindow, Screenshot)
+{
+    const QByteArray folder = qgetenv("KELVARA_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set KELVARA_SCREENSHOT_DIR to save a screenshot";
+    test::ScratchDir dir;
+    ASSERT_TRUE(test::runFfmpeg({"-f", "lavfi", "-i", "testsrc2=s=320x240:r=25:d=95", "-c:v", "mpeg4", "-q:v", "4",
+                                 dir.file("demo.avi")}));
+    openClip(dir.file("demo.avi"));
+    gotoSeconds(47);
+    QCoreApplication::processEvents();
+    window->grab().save(QString::fromLocal8Bit(folder) + "/video_window.png");
+}
+
+} // namespace
