@@ -1,6 +1,7 @@
 // kelvara: the desktop program.
 #include "app/debug_hooks.h"
 #include "app/image_editor_wiring.h"
+#include "app/video_wiring.h"
 #include "app/main_window.h"
 #include "platform/settings/settings_store.h"
 #include "platform/ui/qt_dialogs.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
     TForm1 form(dialogs, settings, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     dialogs.setParent(&form);
     InstallImageEditor(form);
+    InstallVideoWindows(form);
     form.show();
     RunDebugHooks(form);
     return app.exec();

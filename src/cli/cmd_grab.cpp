@@ -3,12 +3,12 @@
 #include "cli/cli_support.h"
 #include "cli/subcommands.h"
 #include "platform/error.h"
+#include "platform/image/image_file.h"
 #include "platform/media/avi_header.h"
 #include "platform/media/media_engine.h"
 #include "platform/numbers.h"
 #include "platform/settings/app_settings.h"
 #include "video/engine_range_source.h"
-#include "video/frame_file.h"
 #include "video/range_capture.h"
 
 #include <QDir>
@@ -111,7 +111,7 @@ int runGrab(const QStringList& args)
     hooks.takeSample = [&](const QImage& picture, int64_t position) {
         const QString path = pathAt(position);
         try {
-            WriteFramePicture(picture, path, dpi);
+            ImageFile::save(picture, path, dpi);
         } catch (const KelvaraError& error) {
             failure = error.message();
             return SampleResult::Failed;

@@ -1,16 +1,16 @@
 #include "video/video_window.h"
 
 #include "frames/frame_sink.h"
+#include "frames/save_frames.h"
 #include "platform/error.h"
+#include "platform/image/image_file.h"
 #include "platform/media/avi_header.h"
 #include "platform/numbers.h"
 #include "platform/settings/app_settings.h"
 #include "platform/ui/dialogs.h"
 #include "video/engine_range_source.h"
-#include "video/frame_file.h"
 #include "video/range_capture.h"
 #include "video/ruler_box.h"
-#include "video/save_formats.h"
 #include "video/video_view.h"
 
 #include <QApplication>
@@ -517,7 +517,7 @@ void Tform_video::captureRange(bool saveMode)
         SaveFileRequest dialog;
         dialog.title = QStringLiteral("Save");
         dialog.fileName = ProposedSaveName(sourceFile_);
-        dialog.filters = SaveFormatFilters();
+        dialog.filters = saveFormatFilters();
         dialog.filterIndex = settings_.filterIndex;
         const std::optional<SaveFileAnswer> answer = dialogs_.saveFile(dialog);
         if (!answer)
@@ -543,7 +543,7 @@ void Tform_video::captureRange(bool saveMode)
                 return SampleResult::Continue;
             }
             const QString path = SavedFramePath(target, positionFormat(), positionText(position));
-            WriteFramePicture(picture, path, settings_.resolution);
+            ImageFile::save(picture, path, settings_.resolution);
             if (!EnoughFreeSpace(path)) {
                 Pause();
                 dialogs_.warning(QStringLiteral("Not enough free disk space.\r\nProcess is stopped."));

@@ -1,12 +1,7 @@
 #include "video/range_capture.h"
 
 #include "test_support.h"
-#include "platform/error.h"
-#include "video/frame_file.h"
 
-#include <QFileInfo>
-
-#include <QImageReader>
 #include <gtest/gtest.h>
 
 namespace {
@@ -123,30 +118,7 @@ TEST(RangeCapture, SavedNamesFollowTheSourceAndTheChosenPath)
     EXPECT_EQ(PositionText(PositionFormat::Frame, 123'400'000, 30 * kSecond, 750, 0), "308");
 }
 
-TEST(FrameFile, WritesTheFormatOfTheExtensionWithItsResolution)
-{
-    test::ScratchDir dir;
-    const QImage picture = test::patternImage(32, 24);
-    for (const char* name : {"a.JPG", "b.png", "c.bmp"}) {
-        const QString path = dir.file(name);
-        WriteFramePicture(picture, path, 300);
-        QImageReader reader(path);
-        const QByteArray expected = QFileInfo(path).suffix().toLower().toLatin1() == "jpg" ? "jpeg"
-                                                                                           : QFileInfo(path).suffix().toLower().toLatin1();
-        EXPECT_EQ(reader.format(), expected) << name;
-        const QImage back = reader.read();
-        EXPECT_EQ(back.size(), picture.size());
-        if (expected != "jpeg") // the only lossy one
-            EXPECT_EQ(test::imageDifference(picture, back), "");
-        if (expected != "bmp" || back.dotsPerMeterX() != 0)
-            EXPECT_NEAR(back.dotsPerMeterX(), 11811, 1) << name;
-    }
-    EXPECT_THROW(WriteFramePicture(picture, dir.file("d.unknown"), 72), KelvaraError);
-    EXPECT_THROW(WriteFramePicture(picture, dir.file("missing/e.png"), 72), KelvaraError);
-    EXPECT_FALSE(QFile::exists(dir.file("missing/e.png")));
-}
-
-TEST(FrameFile, FreeSpaceIsKnownForAnExistingFolder)
+TEST(RangeCapture, FreeSpaceIsKnownForAnExistingFolder)
 {
     test::ScratchDir dir;
     EXPECT_TRUE(EnoughFreeSpace(dir.file("frame.bmp")));

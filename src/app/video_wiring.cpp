@@ -1,0 +1,61 @@
+#include "app/video_wiring.h"
+
+#include "app/main_window.h"
+#include "frames/frame_store.h"
+#include "platform/ui/dialogs.h"
+#include "video/open_routing.h"
+#include "video/video_window.h"
+#include "video/wmv_window.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace {
+
+void openInVideoWindow(Tform_video& video, const QString& path)
+{
+    video.setSourceFile(path);
+    video.requestOpen();
+    video.show();
+    video.raise();
+    QCoreApplication::processEvents();
+    video.Open();
+}
+
+void openInWmvWindow(TForm1& form, const QString& path)
+{
+    TwmvForm wmv(path, form.frameStore(), &form);
+    wmv.exec();
+}
+
+} // namespace
+
+Tform_video& InstallVideoWindows(TForm1& form, GifImporter importGif)
+{
+    auto* video = new Tform_video(form.frameStore(), form.settings(), form.dialogs(), &form);
+
+    form.installCommand(TForm1::Command::OpenFile, [&form, video, importGif] {
+        const QString folder = QFileInfo(form.currentSourceFile).absolutePath();
+        const std::optional<QString> chosen = form.dialogs().openFile(
+            QStringLiteral("Open"), form.currentSourceFile.isEmpty() ? QString() : folder, VideoOpenFilters());
+        if (!chosen)
+            return;
+        QCoreApplication::processEvents();
+        form.currentSourceFile = *chosen;
+        switch (RouteOpenedFile(*chosen)) {
+        case OpenTarget::VideoWindow:
+            openInVideoWindow(*video, *chosen);
+            break;
+        case OpenTarget::WmvWindow:
+            openInWmvWindow(form, *chosen);
+            break;
+        case OpenTarget::GifImport:
+            if (importGif)
+                importGif(*chosen);
+            break;
+        case OpenTarget::None:
+            break;
+        }
+    });
+    return *video;
+}
