@@ -14,7 +14,6 @@ namespace {
 AVPixelFormat rawPixelFormat(int bits)
 {
     switch (bits) {
-    case 1: return AV_PIX_FMT_MONOWHITE;
     case 24: return AV_PIX_FMT_BGR24;
     case 32: return AV_PIX_FMT_BGRA;
     default: return AV_PIX_FMT_PAL8;
