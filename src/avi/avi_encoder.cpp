@@ -52,6 +52,7 @@ int DibEncoder::open(const AVCodec* codec, const EncoderSetup& setup)
     context->framerate = AVRational{1000, setup.frameTime};
     context->gop_size = setup.keyFrameEvery;
     context->max_b_frames = 0;
+    context->thread_count = 0;   // as many threads as the encoder can use
     ApplyQuality(context, setup.quality);
 
     AVDictionary* options = nullptr;
@@ -125,6 +126,7 @@ int DibEncoder::encode(const uint8_t* dib, int64_t index, const PacketSink& sink
     if (result < 0)
         return result;
     frame_->pts = index;
+    frame_->quality = context_->global_quality;   // fixed-quantiser encoders read it per frame
     if ((result = avcodec_send_frame(context_.get(), frame_.get())) < 0)
         return result;
     return drain(sink);

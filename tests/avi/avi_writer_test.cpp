@@ -224,6 +224,28 @@ TEST_F(AviWriterTest, PalettedFramesGoThroughACompressorLosslessly)
     EXPECT_EQ(test::imageDifference(frame, decoded[1]), "");
 }
 
+TEST_F(AviWriterTest, HigherQualityGivesLargerFiles)
+{
+    writer.Width = 96;
+    writer.Height = 64;
+    std::vector<QImage> frames;
+    for (quint32 seed = 1; seed <= 3; ++seed)
+        frames.push_back(test::patternImage(96, 64, seed));
+    for (const char* code : {"FMP4", "MJPG", "H264"}) {
+        if (!writer.ListCompressors().join('\n').contains(QString(code) + ' '))
+            continue;
+        writer.SelectCompressor(code);
+        qint64 previous = 0;
+        for (uint32_t quality : {0u, 5000u, 10000u}) {
+            writer.SetQuality(quality);
+            writeAll(writer, frames);
+            const qint64 size = QFileInfo(writer.filename).size();
+            EXPECT_GT(size, previous) << code << " at quality " << quality;
+            previous = size;
+        }
+    }
+}
+
 struct KeyFrameCase {
     int frameTime;
     int frames;
