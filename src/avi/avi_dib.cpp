@@ -204,6 +204,8 @@ const QVector<QRgb>& DibColorTable(int bits)
 QImage ComposeWorkFrame(const QImage& source, int width, int height, bool stretch)
 {
     const QImage picture = source.convertToFormat(QImage::Format_RGB32);
+    if (picture.isNull() != source.isNull())
+        return QImage();   // no memory for the converted picture
     if (picture.size() == QSize(width, height))
         return picture;   // stretching or centring a same-size picture changes nothing
     QImage canvas(width, height, QImage::Format_RGB32);

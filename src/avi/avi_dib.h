@@ -44,7 +44,7 @@ const QVector<QRgb>& DibColorTable(int bits);
 // at its own size with its top-left corner at ((W − w) div 2, (H − h) div 2),
 // division truncating toward zero, so a larger picture is cut at the edges.
 // The result is Format_RGB32; a null picture leaves the canvas black. Returns
-// a null QImage when the canvas cannot be allocated.
+// a null QImage when the canvas or the converted picture cannot be allocated.
 QImage ComposeWorkFrame(const QImage& source, int width, int height, bool stretch);
 
 // Writes `frame` (Format_RGB32, layout.width × layout.height) as DIB bits into

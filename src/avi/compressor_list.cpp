@@ -2,10 +2,12 @@
 
 #include "avi/avi_encoder.h"
 
+#include <algorithm>
 #include <cstring>
 
 extern "C" {
 #include <libavformat/avformat.h>
+#include <libavutil/log.h>
 }
 
 namespace {
@@ -45,8 +47,22 @@ bool candidate(const AVCodec* codec)
     return true;
 }
 
+// Probing provokes refusals on purpose (sizes, rates); the encoders' own
+// explanations of them are not errors of the program, so they stay quiet.
+class QuietEncoderLog {
+public:
+    QuietEncoderLog() : level_(av_log_get_level()) { av_log_set_level(std::min(level_, AV_LOG_FATAL)); }
+    ~QuietEncoderLog() { av_log_set_level(level_); }
+    QuietEncoderLog(const QuietEncoderLog&) = delete;
+    QuietEncoderLog& operator=(const QuietEncoderLog&) = delete;
+
+private:
+    int level_;
+};
+
 bool opens(const AVCodec* codec, const DibLayout& layout)
 {
+    const QuietEncoderLog quiet;
     EncoderSetup setup;
     setup.layout = layout;
     setup.frameTime = kProbeFrameTime;

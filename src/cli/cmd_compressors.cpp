@@ -9,10 +9,6 @@
 #include <QRegularExpression>
 #include <cstdio>
 
-extern "C" {
-#include <libavutil/log.h>
-}
-
 namespace {
 
 QSize parseSize(const QString& text)
@@ -45,7 +41,6 @@ int runCompressors(const QStringList& args)
     if (!line.positionals().isEmpty())
         throw KelvaraError(QStringLiteral("compressors takes no file arguments"));
 
-    av_log_set_level(AV_LOG_QUIET);   // encoders that refuse the size explain why; only the list matters here
     AviWriter writer;
     writer.Width = size.width();
     writer.Height = size.height();
