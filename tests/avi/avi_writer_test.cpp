@@ -212,17 +212,28 @@ INSTANTIATE_TEST_SUITE_P(Encoders, Compressed,
                                            CodecCase{"MJPG", true, false}, CodecCase{"FMP4", false, false},
                                            CodecCase{"H264", true, false}));
 
-TEST_F(AviWriterTest, PalettedFramesGoThroughACompressorLosslessly)
+// Lossless compressors at other depths, covering both the conversion to the
+// encoder's format and the straight copy when the encoder takes the DIB's own
+// format (PNG takes palette frames, FFV1 takes BGR0).
+class LosslessDepths : public AviWriterTest, public ::testing::WithParamInterface<std::pair<const char*, int>> {};
+
+TEST_P(LosslessDepths, DecodedFramesEqualTheFramesAdded)
 {
-    writer.SetPixelFormat(AviPixelFormat::Bits4);
-    writer.SelectCompressor("HFYU");
+    const auto [code, bits] = GetParam();
+    writer.SetPixelFormat(formatOfBits(bits));
+    writer.SelectCompressor(code);
     writer.DirectWrite = false;
-    const QImage frame = exactImage(48, 30, 4, 7);
-    writeAll(writer, {frame, frame});
+    const std::vector<QImage> frames{exactImage(48, 30, bits, 7), exactImage(48, 30, bits, 8)};
+    writeAll(writer, frames);
     const std::vector<QImage> decoded = decodeFrames(writer.filename, 48, 30);
     ASSERT_EQ(decoded.size(), 2u);
-    EXPECT_EQ(test::imageDifference(frame, decoded[1]), "");
+    for (size_t i = 0; i < frames.size(); ++i)
+        EXPECT_EQ(test::imageDifference(frames[i], decoded[i]), "") << "frame " << i;
 }
+
+INSTANTIATE_TEST_SUITE_P(Compressors, LosslessDepths,
+                         ::testing::Values(std::pair{"HFYU", 4}, std::pair{"HFYU", 1}, std::pair{"MPNG", 8},
+                                           std::pair{"FFV1", 32}, std::pair{"ZLIB", 32}));
 
 TEST_F(AviWriterTest, HigherQualityGivesLargerFiles)
 {
