@@ -100,6 +100,8 @@ struct RawCase {
     const char* pixelFormat;   // as ffprobe names the decoded stream
 };
 
+void PrintTo(const RawCase& c, std::ostream* out) { *out << c.bits << " bits " << (c.direct ? "direct" : "temp"); }
+
 class RawDepths : public AviWriterTest, public ::testing::WithParamInterface<RawCase> {};
 
 TEST_P(RawDepths, FramesReadBackExactlyWithTheirHeaderAndColourTable)
@@ -150,7 +152,10 @@ INSTANTIATE_TEST_SUITE_P(AllDepths, RawDepths,
                                            RawCase{8, true, "pal8"}, RawCase{24, true, "bgr24"},
                                            RawCase{32, true, "bgra"}, RawCase{1, false, "pal8"},
                                            RawCase{4, false, "pal8"}, RawCase{8, false, "pal8"},
-                                           RawCase{24, false, "bgr24"}, RawCase{32, false, "bgra"}));
+                                           RawCase{24, false, "bgr24"}, RawCase{32, false, "bgra"}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.bits) + "bits" + (info.param.direct ? "Direct" : "Temp");
+                         });
 
 TEST(AviWriterPixelFormat, OnlyWritableDepthsAreAccepted)
 {
@@ -170,6 +175,8 @@ struct CodecCase {
     bool direct;
     bool lossless;
 };
+
+void PrintTo(const CodecCase& c, std::ostream* out) { *out << c.code << (c.direct ? " direct" : " temp"); }
 
 class Compressed : public AviWriterTest, public ::testing::WithParamInterface<CodecCase> {};
 
@@ -210,7 +217,10 @@ INSTANTIATE_TEST_SUITE_P(Encoders, Compressed,
                                            CodecCase{"FFV1", true, true}, CodecCase{"FFV1", false, true},
                                            CodecCase{"MPNG", false, true}, CodecCase{"ZLIB", true, true},
                                            CodecCase{"MJPG", true, false}, CodecCase{"FMP4", false, false},
-                                           CodecCase{"H264", true, false}));
+                                           CodecCase{"H264", true, false}),
+                         [](const auto& info) {
+                             return std::string(info.param.code) + (info.param.direct ? "Direct" : "Temp");
+                         });
 
 // Lossless compressors at other depths, covering both the conversion to the
 // encoder's format and the straight copy when the encoder takes the DIB's own
@@ -233,7 +243,10 @@ TEST_P(LosslessDepths, DecodedFramesEqualTheFramesAdded)
 
 INSTANTIATE_TEST_SUITE_P(Compressors, LosslessDepths,
                          ::testing::Values(std::pair{"HFYU", 4}, std::pair{"HFYU", 1}, std::pair{"MPNG", 8},
-                                           std::pair{"FFV1", 32}, std::pair{"ZLIB", 32}));
+                                           std::pair{"FFV1", 32}, std::pair{"ZLIB", 32}),
+                         [](const auto& info) {
+                             return std::string(info.param.first) + std::to_string(info.param.second) + "bits";
+                         });
 
 TEST_F(AviWriterTest, HigherQualityGivesLargerFiles)
 {
@@ -262,6 +275,8 @@ struct KeyFrameCase {
     int frames;
     QString expected;   // K for a key frame
 };
+
+void PrintTo(const KeyFrameCase& c, std::ostream* out) { *out << "FrameTime " << c.frameTime; }
 
 class KeyFrames : public AviWriterTest, public ::testing::WithParamInterface<KeyFrameCase> {};
 
@@ -297,7 +312,8 @@ QString keyEvery(int interval, int frames)
 INSTANTIATE_TEST_SUITE_P(FrameTimes, KeyFrames,
                          ::testing::Values(KeyFrameCase{40, 60, keyEvery(25, 60)},
                                            KeyFrameCase{33, 65, keyEvery(30, 65)},
-                                           KeyFrameCase{2500, 3, "KKK"}));
+                                           KeyFrameCase{2500, 3, "KKK"}),
+                         [](const auto& info) { return "FrameTime" + std::to_string(info.param.frameTime); });
 
 TEST_F(AviWriterTest, SelectCompressorTakesFourCharactersAndRejectsUnknownCodes)
 {

@@ -47,6 +47,8 @@ struct RefusalCase {
     QSize refused;
 };
 
+void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.code; }
+
 class CompressorRefusals : public ::testing::TestWithParam<RefusalCase> {};
 
 TEST_P(CompressorRefusals, ACompressorThatRefusesTheSizeIsNotListedNorSelectable)
@@ -70,7 +72,8 @@ TEST_P(CompressorRefusals, ACompressorThatRefusesTheSizeIsNotListedNorSelectable
 INSTANTIATE_TEST_SUITE_P(OddSizes, CompressorRefusals,
                          ::testing::Values(RefusalCase{"WMV1", {96, 64}, {101, 75}},
                                            RefusalCase{"cvid", {96, 64}, {101, 75}},
-                                           RefusalCase{"H261", {176, 144}, {96, 64}}));
+                                           RefusalCase{"H261", {176, 144}, {96, 64}}),
+                         [](const auto& info) { return std::string(info.param.code); });
 
 TEST(CompressorList, EveryDepthHasCompressors)
 {
