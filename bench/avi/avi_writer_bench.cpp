@@ -6,6 +6,8 @@
 //   avi_writer_bench --write OUT.avi --code FOURCC|none --mode direct|temp --quality Q FRAME.bmp...
 //       Writes the pictures through AviWriter as the AVI Creator does (25 fps)
 //       and exits; a whole process for avi_writer_vs_ffmpeg.sh to time.
+//   avi_writer_bench --read FRAME.bmp...
+//       Only reads the pictures: the part of --write that is not the writer's.
 #include "avi/avi_dib.h"
 #include "avi/avi_writer.h"
 #include "platform/error.h"
@@ -95,8 +97,20 @@ int writeFrames(QStringList args)
 
 } // namespace
 
+int readFrames(const QStringList& paths)
+{
+    qint64 pixels = 0;
+    for (const QString& path : paths)
+        pixels += QImage(path).sizeInBytes();
+    return pixels > 0 ? 0 : 1;
+}
+
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], "--read") == 0) {
+        QCoreApplication app(argc, argv);
+        return readFrames(app.arguments().mid(2));
+    }
     if (argc > 1 && std::strcmp(argv[1], "--write") == 0) {
         QCoreApplication app(argc, argv);
         try {
