@@ -1,0 +1,156 @@
+#include "avi/avi_encoder.h"
+
+#include "avi/compressor_quality.h"
+
+#include <cstring>
+#include <memory>
+
+extern "C" {
+#include <libavutil/imgutils.h>
+}
+
+namespace {
+
+AVPixelFormat sourceFormatOf(int bits)
+{
+    switch (bits) {
+    case 24: return AV_PIX_FMT_BGR24;
+    case 32: return AV_PIX_FMT_BGR0;
+    default: return AV_PIX_FMT_PAL8;
+    }
+}
+
+struct DictionaryFree {
+    void operator()(AVDictionary** dictionary) const { av_dict_free(dictionary); }
+};
+
+} // namespace
+
+AVPixelFormat EncoderPixelFormat(const AVCodec* codec, int bits)
+{
+    const AVPixelFormat source = sourceFormatOf(bits);
+    if (!codec->pix_fmts)
+        return source;
+    return avcodec_find_best_pix_fmt_of_list(codec->pix_fmts, source, 0, nullptr);
+}
+
+int DibEncoder::open(const AVCodec* codec, const EncoderSetup& setup)
+{
+    layout_ = setup.layout;
+    sourceFormat_ = sourceFormatOf(layout_.bits);
+    context_.reset(avcodec_alloc_context3(codec));
+    frame_ = ffmpeg::makeFrame();
+    packet_ = ffmpeg::makePacket();
+    if (!context_ || !frame_ || !packet_)
+        return AVERROR(ENOMEM);
+
+    AVCodecContext* context = context_.get();
+    context->width = layout_.width;
+    context->height = layout_.height;
+    context->pix_fmt = EncoderPixelFormat(codec, layout_.bits);
+    context->time_base = AVRational{setup.frameTime, 1000};
+    context->framerate = AVRational{1000, setup.frameTime};
+    context->gop_size = setup.keyFrameEvery;
+    context->max_b_frames = 0;
+    context->thread_count = 0;   // as many threads as the encoder can use
+    ApplyQuality(context, setup.quality);
+
+    AVDictionary* options = nullptr;
+    std::unique_ptr<AVDictionary*, DictionaryFree> optionsGuard(&options);
+    for (auto it = setup.settings.cbegin(); it != setup.settings.cend(); ++it)
+        av_dict_set(&options, it.key().toUtf8().constData(), it.value().toUtf8().constData(), 0);
+    int result = avcodec_open2(context, codec, &options);
+    if (result < 0)
+        return result;
+    if (av_dict_count(options) > 0)
+        return AVERROR_OPTION_NOT_FOUND;   // a remembered setting the encoder does not know
+
+    frame_->format = context->pix_fmt;
+    frame_->width = layout_.width;
+    frame_->height = layout_.height;
+    if ((result = av_frame_get_buffer(frame_.get(), 0)) < 0)
+        return result;
+
+    for (int i = 0; i < layout_.colorTable.size(); ++i)
+        palette_[i] = layout_.colorTable[i] | 0xff000000u;
+    if (layout_.bits < 8)
+        indices_.assign(size_t(layout_.width) * layout_.height, 0);
+    if (context->pix_fmt != sourceFormat_) {
+        scale_.reset(sws_getContext(layout_.width, layout_.height, sourceFormat_, layout_.width, layout_.height,
+                                    context->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr));
+        if (!scale_)
+            return AVERROR(EINVAL);
+    }
+    return 0;
+}
+
+int DibEncoder::fillFrame(const uint8_t* dib)
+{
+    const int stride = layout_.stride();
+    const uint8_t* source[4] = {dib + int64_t(layout_.height - 1) * stride, nullptr, nullptr, nullptr};
+    int sourceStride[4] = {-stride, 0, 0, 0};
+    if (layout_.bits < 8) {
+        // Expand to one index per byte, top row first.
+        for (int y = 0; y < layout_.height; ++y) {
+            const uint8_t* row = source[0] - int64_t(y) * stride;
+            uint8_t* out = indices_.data() + int64_t(y) * layout_.width;
+            for (int x = 0; x < layout_.width; ++x)
+                out[x] = layout_.bits == 4 ? ((x % 2) ? row[x / 2] & 15 : row[x / 2] >> 4)
+                                           : (row[x / 8] >> (7 - x % 8)) & 1;
+        }
+        source[0] = indices_.data();
+        sourceStride[0] = layout_.width;
+    }
+    if (layout_.bits <= 8) {
+        source[1] = reinterpret_cast<const uint8_t*>(palette_);
+        sourceStride[1] = 4;
+    }
+
+    int result = av_frame_make_writable(frame_.get());
+    if (result < 0)
+        return result;
+    if (scale_) {
+        sws_scale(scale_.get(), source, sourceStride, 0, layout_.height, frame_->data, frame_->linesize);
+    } else {
+        av_image_copy_plane(frame_->data[0], frame_->linesize[0], source[0], sourceStride[0],
+                            av_image_get_linesize(sourceFormat_, layout_.width, 0), layout_.height);
+        if (sourceFormat_ == AV_PIX_FMT_PAL8)
+            std::memcpy(frame_->data[1], palette_, sizeof palette_);
+    }
+    return 0;
+}
+
+int DibEncoder::encode(const uint8_t* dib, int64_t index, const PacketSink& sink)
+{
+    int result = fillFrame(dib);
+    if (result < 0)
+        return result;
+    frame_->pts = index;
+    frame_->quality = context_->global_quality;   // fixed-quantiser encoders read it per frame
+    if ((result = avcodec_send_frame(context_.get(), frame_.get())) < 0)
+        return result;
+    return drain(sink);
+}
+
+int DibEncoder::flush(const PacketSink& sink)
+{
+    const int result = avcodec_send_frame(context_.get(), nullptr);
+    if (result < 0 && result != AVERROR_EOF)
+        return result;
+    return drain(sink);
+}
+
+int DibEncoder::drain(const PacketSink& sink)
+{
+    for (;;) {
+        int result = avcodec_receive_packet(context_.get(), packet_.get());
+        if (result == AVERROR(EAGAIN) || result == AVERROR_EOF)
+            return 0;
+        if (result < 0)
+            return result;
+        result = sink(packet_.get());
+        av_packet_unref(packet_.get());
+        if (result < 0)
+            return result;
+    }
+}

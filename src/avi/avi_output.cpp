@@ -1,0 +1,199 @@
+#include "avi/avi_output.h"
+
+#include <QFile>
+#include <QtEndian>
+#include <optional>
+
+extern "C" {
+#include <libavutil/opt.h>
+}
+
+namespace {
+
+// Raw DIB frames as libavformat names their pixels.
+AVPixelFormat rawPixelFormat(int bits)
+{
+    switch (bits) {
+    case 24: return AV_PIX_FMT_BGR24;
+    case 32: return AV_PIX_FMT_BGRA;
+    default: return AV_PIX_FMT_PAL8;
+    }
+}
+
+// The colour table as RGBQUADs (blue, green, red, 0).
+int setColorTable(AVCodecParameters* parameters, const QVector<QRgb>& table)
+{
+    if (table.isEmpty())
+        return 0;
+    const int size = table.size() * 4;
+    parameters->extradata = static_cast<uint8_t*>(av_mallocz(size + AV_INPUT_BUFFER_PADDING_SIZE));
+    if (!parameters->extradata)
+        return AVERROR(ENOMEM);
+    parameters->extradata_size = size;
+    for (int i = 0; i < table.size(); ++i)
+        qToLittleEndian<quint32>(table[i] & 0xffffff, parameters->extradata + 4 * i);
+    return 0;
+}
+
+struct Chunk {
+    qint64 data;     // offset of the chunk's data
+    quint32 id;
+    quint32 size;
+};
+
+std::optional<Chunk> readChunk(QFile& file, qint64 offset)
+{
+    uchar head[8];
+    if (!file.seek(offset) || file.read(reinterpret_cast<char*>(head), 8) != 8)
+        return std::nullopt;
+    return Chunk{offset + 8, qFromLittleEndian<quint32>(head), qFromLittleEndian<quint32>(head + 4)};
+}
+
+std::optional<quint32> readWord(QFile& file, qint64 offset)
+{
+    uchar word[4];
+    if (!file.seek(offset) || file.read(reinterpret_cast<char*>(word), 4) != 4)
+        return std::nullopt;
+    return qFromLittleEndian<quint32>(word);
+}
+
+// The first chunk `id` among the chunks of [begin, end); for "LIST" the list type must be `type`.
+std::optional<Chunk> findChunk(QFile& file, qint64 begin, qint64 end, quint32 id, quint32 type = 0)
+{
+    for (qint64 offset = begin; offset + 8 <= end;) {
+        const std::optional<Chunk> chunk = readChunk(file, offset);
+        if (!chunk)
+            return std::nullopt;
+        if (chunk->id == id && (type == 0 || readWord(file, chunk->data) == type))
+            return chunk;
+        offset = chunk->data + chunk->size + (chunk->size & 1);
+    }
+    return std::nullopt;
+}
+
+bool writeWord(QFile& file, qint64 offset, quint32 value)
+{
+    uchar word[4];
+    qToLittleEndian(value, word);
+    return file.seek(offset) && file.write(reinterpret_cast<const char*>(word), 4) == 4;
+}
+
+} // namespace
+
+int AviOutput::open(const QString& path)
+{
+    path_ = path;
+    started_ = false;
+    stream_ = nullptr;
+    AVFormatContext* context = nullptr;
+    int result = avformat_alloc_output_context2(&context, nullptr, "avi", nullptr);
+    context_.reset(context);
+    if (result < 0)
+        return result;
+    return avio_open(&context->pb, path.toUtf8().constData(), AVIO_FLAG_WRITE);
+}
+
+int AviOutput::createStream()
+{
+    stream_ = avformat_new_stream(context_.get(), nullptr);
+    return stream_ ? 0 : AVERROR(ENOMEM);
+}
+
+int AviOutput::start(const AviStreamHeader& header)
+{
+    header_ = header;
+    stream_->time_base = AVRational{header.frameTime, 1000};
+    stream_->codecpar->codec_type = AVMEDIA_TYPE_VIDEO;
+    const int result = avformat_write_header(context_.get(), nullptr);
+    started_ = result >= 0;
+    return result < 0 ? result : 0;
+}
+
+int AviOutput::startRaw(const DibLayout& layout, const AviStreamHeader& header)
+{
+    AVCodecParameters* parameters = stream_->codecpar;
+    parameters->codec_type = AVMEDIA_TYPE_VIDEO;
+    parameters->codec_id = AV_CODEC_ID_RAWVIDEO;
+    parameters->codec_tag = 0;
+    parameters->width = layout.width;
+    parameters->height = layout.height;
+    parameters->bits_per_coded_sample = layout.bits;
+    parameters->format = rawPixelFormat(layout.bits);
+    if (const int result = setColorTable(parameters, layout.colorTable); result < 0)
+        return result;
+    av_opt_set_int(context_->priv_data, "flipped_raw_rgb", 1, 0);   // rows stay bottom-up
+    return start(header);
+}
+
+int AviOutput::startCompressed(const AVCodecContext* encoder, const AviStreamHeader& header)
+{
+    if (const int result = avcodec_parameters_from_context(stream_->codecpar, encoder); result < 0)
+        return result;
+    stream_->codecpar->codec_tag = header.handler;
+    return start(header);
+}
+
+int AviOutput::writeRaw(const uint8_t* dib, int64_t size, int64_t index)
+{
+    ffmpeg::Packet packet = ffmpeg::makePacket();
+    if (!packet)
+        return AVERROR(ENOMEM);
+    packet->data = const_cast<uint8_t*>(dib);
+    packet->size = int(size);
+    packet->pts = packet->dts = index;
+    packet->flags = AV_PKT_FLAG_KEY;
+    return writePacket(packet.get());
+}
+
+int AviOutput::writePacket(AVPacket* packet)
+{
+    packet->stream_index = stream_->index;
+    packet->duration = 1;
+    av_packet_rescale_ts(packet, AVRational{header_.frameTime, 1000}, stream_->time_base);
+    int result = av_write_frame(context_.get(), packet);
+    if (result >= 0)
+        result = context_->pb->error;
+    return result < 0 ? result : 0;
+}
+
+int AviOutput::finish()
+{
+    int result = av_write_trailer(context_.get());
+    const int closed = avio_closep(&context_->pb);
+    context_.reset();
+    if (result >= 0)
+        result = closed;
+    if (result >= 0)
+        result = PatchAviStreamHeader(path_, header_);
+    return result < 0 ? result : 0;
+}
+
+int PatchAviStreamHeader(const QString& path, const AviStreamHeader& header)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return AVERROR(EIO);
+    const std::optional<Chunk> riff = readChunk(file, 0);
+    if (!riff || riff->id != MKTAG('R', 'I', 'F', 'F'))
+        return AVERROR_INVALIDDATA;
+    const qint64 end = riff->data + riff->size;
+    const auto headers = findChunk(file, riff->data + 4, end, MKTAG('L', 'I', 'S', 'T'), MKTAG('h', 'd', 'r', 'l'));
+    if (!headers)
+        return AVERROR_INVALIDDATA;
+    const qint64 headersEnd = headers->data + headers->size;
+    for (qint64 offset = headers->data + 4; offset < headersEnd;) {
+        const auto list = findChunk(file, offset, headersEnd, MKTAG('L', 'I', 'S', 'T'), MKTAG('s', 't', 'r', 'l'));
+        if (!list)
+            break;
+        const auto strh = findChunk(file, list->data + 4, list->data + list->size, MKTAG('s', 't', 'r', 'h'));
+        if (strh && strh->size >= 48 && readWord(file, strh->data) == MKTAG('v', 'i', 'd', 's')) {
+            const bool written = writeWord(file, strh->data + 4, header.handler)
+                && writeWord(file, strh->data + 20, quint32(header.frameTime))
+                && writeWord(file, strh->data + 24, 1000)
+                && writeWord(file, strh->data + 40, header.quality);
+            return written && file.flush() ? 0 : AVERROR(EIO);
+        }
+        offset = list->data + list->size + (list->size & 1);
+    }
+    return AVERROR_INVALIDDATA;
+}

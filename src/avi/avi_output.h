@@ -1,0 +1,59 @@
+#pragma once
+// AviOutput: one AVI file with one video stream, written through libavformat's
+// AVI muxer. The stream rate is FrameTime/1000 (dwScale/dwRate, exactly as
+// given, not reduced), uncompressed frames are stored bottom-up as DIBs with
+// their colour table in the stream format, and every error is an AVERROR code.
+#include "avi/avi_dib.h"
+#include "platform/media/ffmpeg_raii.h"
+
+#include <QString>
+
+// The stream header values the file must carry verbatim.
+struct AviStreamHeader {
+    uint32_t handler = 0;      // fccHandler: the compressor's FourCC, 0 for none
+    int32_t frameTime = 1000;  // dwScale; dwRate is 1000
+    uint32_t quality = 0;      // dwQuality, 0 … 10,000
+};
+
+class AviOutput {
+public:
+    AviOutput() = default;
+    AviOutput(const AviOutput&) = delete;
+    AviOutput& operator=(const AviOutput&) = delete;
+
+    // Creates or truncates `path`.
+    int open(const QString& path);
+    // Adds the (still formatless) video stream.
+    int createStream();
+
+    // Sets the stream format and writes the file header: uncompressed DIB
+    // frames of `layout`, or the output of an open encoder.
+    int startRaw(const DibLayout& layout, const AviStreamHeader& header);
+    int startCompressed(const AVCodecContext* encoder, const AviStreamHeader& header);
+    bool started() const { return started_; }
+
+    // Writes one uncompressed frame (layout.imageSize() bytes) as a key frame.
+    int writeRaw(const uint8_t* dib, int64_t size, int64_t index);
+    // Writes one packet whose timestamps count frames of the stream's rate.
+    int writePacket(AVPacket* packet);
+
+    // Writes the index, closes the file and puts the exact stream header
+    // values in place. The object is closed afterwards whatever the result.
+    int finish();
+
+    // Closes without finishing (the file is left as it is).
+    void close() { context_.reset(); }
+
+private:
+    int start(const AviStreamHeader& header);
+
+    QString path_;
+    ffmpeg::OutputFormatContext context_;
+    AVStream* stream_ = nullptr;
+    AviStreamHeader header_;
+    bool started_ = false;
+};
+
+// Rewrites fccHandler, dwScale, dwRate and dwQuality of the first video
+// stream header of the AVI file at `path`. Returns 0 or an AVERROR code.
+int PatchAviStreamHeader(const QString& path, const AviStreamHeader& header);

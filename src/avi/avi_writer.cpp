@@ -1,0 +1,413 @@
+#include "avi/avi_writer.h"
+
+#include "avi/avi_encoder.h"
+#include "avi/avi_output.h"
+#include "avi/compressor_list.h"
+#include "platform/error.h"
+#include "platform/numbers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QRandomGenerator>
+#include <QScreen>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// Error numbers reported for a work bitmap that cannot be made.
+constexpr int kInvalidSize = EINVAL;
+constexpr int kOutOfMemory = ENOMEM;
+
+QString hex8(int code)
+{
+    return QStringLiteral("%1").arg(uint32_t(code), 8, 16, QLatin1Char('0')).toUpper();
+}
+
+[[noreturn]] void raise(const QString& message) { throw KelvaraError(message); }
+
+[[noreturn]] void raiseCannotWrite(int code)
+{
+    raise(QStringLiteral("Unable to write output file. Error ") + hex8(code));
+}
+
+QSize defaultFrameSize()
+{
+    const QScreen* screen = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+        ? QGuiApplication::primaryScreen() : nullptr;
+    const QSize size = screen ? screen->size() : QSize(640, 480);
+    return size / 10;
+}
+
+// A new file written under a unique temporary name beside its final name and
+// renamed over it only by commit(); otherwise it is removed on destruction.
+class ReplacingFile {
+public:
+    ReplacingFile() = default;
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+    ~ReplacingFile()
+    {
+        if (!path_.isEmpty())
+            QFile::remove(path_);
+    }
+
+    // Creates the temporary file; 0 or AVERROR(errno).
+    int create(const QString& finalPath)
+    {
+        finalPath_ = finalPath;
+        if (finalPath.isEmpty())
+            return AVERROR(ENOENT);
+        const QFileInfo target(finalPath);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QString candidate = target.absolutePath() + QStringLiteral("/.") + target.fileName()
+                + QStringLiteral(".") + QString::number(QRandomGenerator::global()->generate(), 36);
+            const int fd = ::open(QFile::encodeName(candidate).constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+            if (fd >= 0) {
+                ::close(fd);
+                path_ = candidate;
+                return 0;
+            }
+            if (errno != EEXIST)
+                return AVERROR(errno);
+        }
+        return AVERROR(EEXIST);
+    }
+
+    const QString& path() const { return path_; }
+
+    // Renames the file over the final name; 0 or AVERROR(errno).
+    int commit()
+    {
+        if (std::rename(QFile::encodeName(path_).constData(), QFile::encodeName(finalPath_).constData()) != 0)
+            return AVERROR(errno);
+        path_.clear();
+        return 0;
+    }
+
+private:
+    QString finalPath_;
+    QString path_;
+};
+
+bool isDirectory(const QString& path) { return QFileInfo(path).isDir(); }
+
+} // namespace
+
+// Everything that belongs to one file, from BeginVideo to WriteVideo. The
+// settings are taken when the file begins, so a change of a property while
+// frames are being added cannot change the stream's format.
+struct AviWriter::Session {
+    DibLayout layout;
+    bool stretch = true;
+    bool direct = true;
+    int32_t frameTime = 1000;
+    uint32_t quality = 0;
+    QString code;
+    QString filename;
+    QString tempFile;
+    bool madeTempFile = false;
+
+    ReplacingFile final;       // direct mode: filename under its temporary name
+    AviOutput output;          // the file the frames go to
+    DibEncoder encoder;        // direct mode with a compressor
+    bool compressing = false;
+    std::vector<uint8_t> dib;  // the current frame's DIB bits
+
+    ~Session()
+    {
+        output.close();
+        if (madeTempFile)
+            QFile::remove(tempFile);
+    }
+
+    int keyFrameEvery() const { return std::max<int>(1, int(Round(1000.0 / frameTime))); }
+
+    AviStreamHeader header(bool compressed) const
+    {
+        return {compressed ? FourCCFromText(code) : 0u, frameTime, quality};
+    }
+
+    // Opens the encoder for `code`; 0 or an AVERROR code.
+    int openEncoder(DibEncoder& target, const std::map<QString, CompressorSettings>& settings) const
+    {
+        const std::optional<Compressor> compressor = LocateCompressor(code, layout);
+        if (!compressor)
+            return AVERROR_ENCODER_NOT_FOUND;
+        EncoderSetup setup{layout, frameTime, keyFrameEvery(), quality, {}};
+        const auto remembered = settings.find(QString::fromUtf8(compressor->codec->name));
+        if (remembered != settings.end())
+            setup.settings = remembered->second;
+        return target.open(compressor->codec, setup);
+    }
+};
+
+AviWriter::AviWriter()
+{
+    const QSize size = defaultFrameSize();
+    Width = size.width();
+    Height = size.height();
+    TempFileName = QDir::tempPath() + QStringLiteral("/~AWTemp.avi");
+}
+
+AviWriter::~AviWriter() { release(); }
+
+void AviWriter::SetPixelFormat(AviPixelFormat format)
+{
+    if (!IsWritablePixelFormat(format))
+        raise(QStringLiteral("Pixelformat not supported"));
+    pixelFormat_ = format;
+}
+
+DibLayout AviWriter::layout() const { return DibLayout::make(Width, Height, pixelFormat_); }
+
+QStringList AviWriter::ListCompressors() const { return CompressorListEntries(layout()); }
+
+void AviWriter::SelectCompressor(const QString& code)
+{
+    const QString wanted = code.left(4);
+    CompressorCode.clear();
+    if (wanted.isEmpty())
+        return;
+    if (!LocateCompressor(wanted, layout()))
+        raise(QStringLiteral("No compressor for ") + wanted + QStringLiteral(" available"));
+    CompressorCode = wanted;
+}
+
+CompressorSettings AviWriter::CompressorSettingsFor(const QString& code) const
+{
+    const std::optional<Compressor> compressor = LocateCompressor(code, layout());
+    if (!compressor)
+        return {};
+    const auto found = settings_.find(QString::fromUtf8(compressor->codec->name));
+    return found == settings_.end() ? CompressorSettings{} : found->second;
+}
+
+void AviWriter::SetCompressorSettings(const QString& code, const CompressorSettings& settings)
+{
+    if (const std::optional<Compressor> compressor = LocateCompressor(code, layout()))
+        settings_[QString::fromUtf8(compressor->codec->name)] = settings;
+}
+
+void AviWriter::release()
+{
+    session_.reset();
+    begun_ = false;
+}
+
+void AviWriter::BeginVideo()
+{
+    release();
+    aborted_ = false;
+    ended_ = false;
+    frameCount_ = 0;
+
+    auto session = std::make_unique<Session>();
+    session->layout = layout();
+    session->stretch = Stretch;
+    session->direct = DirectWrite;
+    session->frameTime = FrameTime;
+    session->quality = Quality;
+    session->code = CompressorCode;
+    session->filename = filename;
+    session->tempFile = TempFileName;
+
+    const QString target = DirectWrite ? filename : TempFileName;
+    const QString cannotDelete = QStringLiteral("Could not delete ") + target
+        + QStringLiteral(" file might be in use. Try to close the folder if it's open in Explorer");
+    const bool exists = QFileInfo::exists(target);
+    if (exists && isDirectory(target))
+        raise(cannotDelete);
+    QString path = target;
+    if (DirectWrite) {
+        if (const int result = session->final.create(target); result < 0) {
+            if (exists)
+                raise(cannotDelete);
+            raise(QStringLiteral("Failed to create AVI video file. Err: $") + hex8(result));
+        }
+        path = session->final.path();
+    } else {
+        if (exists && !QFile::remove(target))
+            raise(cannotDelete);
+        session->madeTempFile = true;
+    }
+    if (const int result = session->output.open(path); result < 0)
+        raise(QStringLiteral("Failed to create AVI video file. Err: $") + hex8(result));
+    if (FrameTime < 1 || session->output.createStream() < 0)
+        raise(QStringLiteral("Failed to create AVI video stream"));
+
+    session_ = std::move(session);
+    begun_ = true;
+}
+
+void AviWriter::AddFrame(const QImage& bitmap)
+{
+    if (aborted_)
+        return;
+    if (!begun_)
+        raise(QStringLiteral("Video must be initialized."));
+    const DibLayout& layout = session_->layout;
+    const QString noPixels = QStringLiteral("Failed to retrieve bitmap header and pixels. Err: ");
+    if (layout.width < 1 || layout.height < 1 || layout.imageSize() > INT_MAX - AV_INPUT_BUFFER_PADDING_SIZE)
+        raise(noPixels + QString::number(kInvalidSize));
+    const QImage work = ComposeWorkFrame(bitmap, layout.width, layout.height, session_->stretch);
+    if (work.isNull())
+        raise(noPixels + QString::number(kOutOfMemory));
+    writeFrame(work);
+}
+
+void AviWriter::writeFrame(const QImage& frame)
+{
+    Session& session = *session_;
+    if (frameCount_ == 0)
+        setUpStream();
+    PackDib(frame, session.layout, session.dib.data());
+    const int result = session.compressing
+        ? session.encoder.encode(session.dib.data(), frameCount_,
+                                 [&session](AVPacket* packet) { return session.output.writePacket(packet); })
+        : session.output.writeRaw(session.dib.data(), int64_t(session.dib.size()), frameCount_);
+    if (result < 0)
+        raise(QStringLiteral("Failed to add Frame. Err: ") + hex8(result));
+    ++frameCount_;
+    if (frameCount_ % 20 == 0)
+        reportProgress(frameCount_);
+}
+
+void AviWriter::setUpStream()
+{
+    Session& session = *session_;
+    try {
+        session.dib.assign(size_t(session.layout.imageSize()), 0);
+    } catch (const std::bad_alloc&) {
+        raise(QStringLiteral("Failed to retrieve bitmap info"));
+    }
+    session.compressing = session.direct && !session.code.isEmpty();
+    if (session.compressing && session.openEncoder(session.encoder, settings_) < 0)
+        raise(QStringLiteral("Failed to create compressed stream"));
+    const int result = session.compressing
+        ? session.output.startCompressed(session.encoder.context(), session.header(true))
+        : session.output.startRaw(session.layout, session.header(false));
+    if (result < 0)
+        raise(QStringLiteral("Failed to set AVI stream format"));
+}
+
+void AviWriter::reportProgress(int32_t frameCount)
+{
+    if (OnProgress)
+        OnProgress(frameCount, aborted_);
+}
+
+void AviWriter::EndVideo()
+{
+    begun_ = false;
+    ended_ = true;
+}
+
+void AviWriter::WriteVideo()
+{
+    if (aborted_ || !ended_) {
+        const bool finalized = ended_;
+        release();
+        ended_ = false;
+        if (!finalized)
+            raise(QStringLiteral("Video must be finalized"));
+        return;
+    }
+    struct BackToIdle {
+        AviWriter* writer;
+        ~BackToIdle()
+        {
+            writer->release();
+            writer->ended_ = false;
+        }
+    } backToIdle{this};
+    if (!session_)
+        raiseCannotWrite(AVERROR(EINVAL));
+    if (!session_->output.started())
+        setUpStream();   // no frames at all: a file with an empty stream
+    if (session_->direct)
+        finishDirect();
+    else
+        finishFromTemporary();
+}
+
+void AviWriter::finishDirect()
+{
+    Session& session = *session_;
+    int result = 0;
+    if (session.compressing)
+        result = session.encoder.flush([&session](AVPacket* packet) { return session.output.writePacket(packet); });
+    if (result >= 0)
+        result = session.output.finish();
+    if (result >= 0)
+        result = session.final.commit();
+    if (result < 0)
+        raiseCannotWrite(result);
+}
+
+void AviWriter::finishFromTemporary()
+{
+    Session& session = *session_;
+    if (const int result = session.output.finish(); result < 0)
+        raiseCannotWrite(result);
+
+    const QString cannotDelete = QStringLiteral("File ") + QFileInfo(session.filename).fileName()
+        + QStringLiteral(" could not be deleted. It could be in use by another application.");
+    const bool exists = QFileInfo::exists(session.filename);
+    if (exists && isDirectory(session.filename))
+        raise(cannotDelete);
+    ReplacingFile final;
+    if (const int result = final.create(session.filename); result < 0) {
+        if (exists)
+            raise(cannotDelete);
+        raiseCannotWrite(result);
+    }
+
+    AviOutput output;
+    DibEncoder encoder;
+    const bool compress = !session.code.isEmpty();
+    const PacketSink sink = [&output](AVPacket* packet) { return output.writePacket(packet); };
+    int result = output.open(final.path());
+    if (result >= 0)
+        result = output.createStream();
+    if (result >= 0 && compress)
+        result = session.openEncoder(encoder, settings_);
+    if (result >= 0)
+        result = compress ? output.startCompressed(encoder.context(), session.header(true))
+                          : output.startRaw(session.layout, session.header(false));
+
+    ffmpeg::InputFormatContext input;
+    if (result >= 0) {
+        AVFormatContext* context = nullptr;
+        result = avformat_open_input(&context, QFile::encodeName(session.tempFile).constData(), nullptr, nullptr);
+        input.reset(context);
+    }
+    ffmpeg::Packet packet = ffmpeg::makePacket();
+    const int64_t frameSize = session.layout.imageSize();
+    for (int64_t index = 0; result >= 0 && index < frameCount_; ++index) {
+        result = av_read_frame(input.get(), packet.get());
+        if (result >= 0 && packet->size != frameSize)
+            result = AVERROR_INVALIDDATA;
+        if (result >= 0)
+            result = compress ? encoder.encode(packet->data, index, sink)
+                              : output.writeRaw(packet->data, packet->size, index);
+        av_packet_unref(packet.get());
+        const int percent = int((index + 1) * 100 / frameCount_);
+        reportProgress(int32_t(int64_t(frameCount_) * percent / 100));
+        if (aborted_)
+            return;   // the user stopped: no file, no error
+    }
+    if (result >= 0 && compress)
+        result = encoder.flush(sink);
+    if (result >= 0)
+        result = output.finish();
+    if (result >= 0)
+        result = final.commit();
+    if (result < 0)
+        raiseCannotWrite(result);
+}

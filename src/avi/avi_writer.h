@@ -1,0 +1,150 @@
+#pragma once
+// AviWriter: turns a sequence of pictures into an AVI file with one video
+// stream and no sound, uncompressed or through a compressor chosen by its
+// four-character code. The AVI Creator owns one for the whole run.
+//
+// Use, in this order:
+//   1. Set-up, any time before BeginVideo: Width, Height, FrameTime, Stretch,
+//      SetPixelFormat, filename, TempFileName, DirectWrite, SetQuality,
+//      SelectCompressor, ListCompressors, ConfigureCompressor.
+//   2. BeginVideo once.
+//   3. AddFrame once per frame, in display order.
+//   4. EndVideo once.
+//   5. WriteVideo once; the writer is then ready for the next BeginVideo.
+// The compressor choice, quality, settings and properties survive between files.
+//
+// Files are produced safely: the final file is written under a temporary name
+// in its own folder and renamed over `filename` only when complete, so a
+// failed or aborted write never leaves a partial file and never destroys the
+// file it was to replace.
+//
+// Errors are KelvaraError with the product's fixed texts. Everything runs on
+// the caller's thread, OnProgress included; the class is not thread-safe.
+#include "avi/avi_dib.h"
+#include "avi/compressor_options.h"
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+
+class QWidget;
+
+// Progress report: `frameCount` frames done. Setting `abort` stops the
+// writer: later AddFrame calls do nothing and WriteVideo writes no file and
+// raises no error.
+using AviProgressEvent = std::function<void(int32_t frameCount, bool& abort)>;
+
+class AviWriter {
+public:
+    AviWriter();
+    // Releases whatever is still open; removes a partial final file and the
+    // temporary file this writer made.
+    ~AviWriter();
+    AviWriter(const AviWriter&) = delete;
+    AviWriter& operator=(const AviWriter&) = delete;
+
+    // --- Properties (read when BeginVideo is called) ---
+    int32_t Width;               // frame width, default: screen width div 10
+    int32_t Height;              // frame height, default: screen height div 10
+    int32_t FrameTime = 1000;    // milliseconds per frame; the stream rate is FrameTime/1000 (dwScale/dwRate)
+    bool Stretch = true;         // stretch each picture to Width × Height, else centre it on black
+    QString filename;            // the AVI file to produce
+    AviProgressEvent OnProgress; // see AviProgressEvent; may be empty
+
+    QString CompressorCode;      // at most 4 characters; empty = "No Compression"; set by SelectCompressor
+    uint32_t Quality = 5000;     // 0 … 10,000 (compressor_quality.h maps it per encoder)
+    bool DirectWrite = true;     // true: frames go (compressed) straight into filename;
+                                 // false: uncompressed into TempFileName, compressed by WriteVideo
+    QString TempFileName;        // default: the system temporary folder + "/~AWTemp.avi"
+
+    // Pixel format of the frames written (default 24 bits). Only 1, 4, 8, 24
+    // and 32 bits are accepted; anything else raises "Pixelformat not
+    // supported" and leaves the property unchanged.
+    AviPixelFormat PixelFormat() const { return pixelFormat_; }
+    void SetPixelFormat(AviPixelFormat format);
+
+    // --- Compressors ---
+
+    // "No Compression", then "FOURCC name" for every compressor that takes
+    // frames of Width × Height at the current pixel format.
+    QStringList ListCompressors() const;
+
+    // Chooses the compressor by the first four characters of `code`; an empty
+    // code means no compression. A code no compressor can take at Width ×
+    // Height and the pixel format raises "No compressor for " + code +
+    // " available" and leaves no compressor chosen.
+    void SelectCompressor(const QString& code);
+
+    // Quality = q.
+    void SetQuality(uint32_t q) { Quality = q; }
+
+    // Shows the chosen compressor's settings dialog modally over `parent`
+    // (nothing when no compressor is chosen or it has no settings). The values
+    // are remembered per compressor for the rest of the run and used at the
+    // next write. The only member that needs QtWidgets (avi_writer_configure.cpp).
+    void ConfigureCompressor(QWidget* parent);
+
+    // The remembered settings of the encoder behind `code` (empty if none).
+    CompressorSettings CompressorSettingsFor(const QString& code) const;
+    void SetCompressorSettings(const QString& code, const CompressorSettings& settings);
+
+    // --- Writing ---
+
+    // Starts a file: the target is filename (DirectWrite) or TempFileName.
+    // Raises "Could not delete " + target + " file might be in use. Try to
+    // close the folder if it's open in Explorer" when an existing target
+    // cannot be replaced, "Failed to create AVI video file. Err: $" + 8 hex
+    // digits when it cannot be created, "Failed to create AVI video stream"
+    // for a FrameTime below 1. Forgets a previous unfinished file first.
+    void BeginVideo();
+
+    // Adds one picture as the next frame: stretched to Width × Height or
+    // centred on black (a larger picture is cut at the edges), converted to
+    // the pixel format. Does nothing once aborted; raises "Video must be
+    // initialized." outside BeginVideo … EndVideo. The first frame sets up the
+    // stream ("Failed to create compressed stream", "Failed to set AVI stream
+    // format"); a write failure raises "Failed to add Frame. Err: " + 8 hex
+    // digits; a frame size that cannot be allocated raises "Failed to retrieve
+    // bitmap header and pixels. Err: " + error number. Calls OnProgress after
+    // every 20th frame.
+    void AddFrame(const QImage& bitmap);
+
+    // Ends the frames; WriteVideo may follow.
+    void EndVideo();
+
+    // Produces filename. Before EndVideo: releases everything and raises
+    // "Video must be finalized". After an abort: releases everything, no file,
+    // no error. In temporary-file mode the frames are compressed in one pass
+    // with OnProgress(frameCount × percent / 100) after each frame, which may
+    // abort; an existing filename that cannot be replaced raises "File " +
+    // its name + " could not be deleted. It could be in use by another
+    // application."; any failure raises "Unable to write output file. Error "
+    // + 8 hex digits. Always ends idle, with the temporary file removed.
+    void WriteVideo();
+
+    // Frames added since BeginVideo.
+    int32_t FrameCount() const { return frameCount_; }
+
+private:
+    struct Session;
+
+    DibLayout layout() const;
+    void writeFrame(const QImage& frame);
+    void setUpStream();
+    void reportProgress(int32_t frameCount);
+    void finishDirect();
+    void finishFromTemporary();
+    void release();
+
+    AviPixelFormat pixelFormat_ = AviPixelFormat::Bits24;
+    std::map<QString, CompressorSettings> settings_;   // per encoder name
+    std::unique_ptr<Session> session_;
+    int32_t frameCount_ = 0;
+    bool begun_ = false;
+    bool ended_ = false;
+    bool aborted_ = false;
+};

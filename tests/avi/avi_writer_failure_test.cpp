@@ -1,0 +1,184 @@
+// AviWriter where the file system says no: a read-only folder and a full disk.
+// A full disk is simulated with a file-size limit (RLIMIT_FSIZE) on this
+// process, which makes writes past the limit fail with EFBIG just as a full
+// disk makes them fail with ENOSPC, without needing a mount.
+#include "avi/avi_writer.h"
+#include "avi_writer_probe.h"
+#include "platform/error.h"
+#include "test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <csignal>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/fsuid.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+QString errorOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const KelvaraError& error) {
+        return error.message();
+    }
+    return {};
+}
+
+QImage frame() { return test::patternImage(320, 240, 5).convertToFormat(QImage::Format_RGB32); }
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+}
+
+// While alive, this thread's file access is checked as the user nobody when
+// the tests run as root (root ignores permissions otherwise).
+class UnprivilegedFileAccess {
+public:
+    UnprivilegedFileAccess() : root_(geteuid() == 0)
+    {
+        if (root_)
+            setfsuid(kNobody);
+    }
+    ~UnprivilegedFileAccess()
+    {
+        if (root_)
+            setfsuid(0);
+    }
+
+private:
+    bool root_;
+};
+
+// While alive, no file of this process may grow beyond `bytes`.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        rlimit limited = previous_;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+
+private:
+    rlimit previous_{};
+    void (*previousHandler_)(int) = nullptr;
+};
+
+class AviWriterFailure : public ::testing::Test {
+protected:
+    AviWriterFailure()
+    {
+        chmod(QFile::encodeName(dir.path()).constData(), 0755);
+        QDir().mkpath(readOnly());
+        writeFile(readOnly() + "/old.avi", "old content");
+        chmod(QFile::encodeName(readOnly()).constData(), 0555);
+        writer.Width = 320;
+        writer.Height = 240;
+        writer.TempFileName = dir.file("~AviTemp.avi");
+    }
+    ~AviWriterFailure() override { chmod(QFile::encodeName(readOnly()).constData(), 0755); }
+
+    QString readOnly() const { return dir.file("locked"); }
+
+    test::ScratchDir dir;
+    AviWriter writer;
+};
+
+TEST_F(AviWriterFailure, ReadOnlyFolderInDirectMode)
+{
+    UnprivilegedFileAccess unprivileged;
+    writer.filename = readOnly() + "/new.avi";
+    EXPECT_EQ(errorOf([&] { writer.BeginVideo(); }), "Failed to create AVI video file. Err: $FFFFFFF3");
+    writer.filename = readOnly() + "/old.avi";
+    EXPECT_EQ(errorOf([&] { writer.BeginVideo(); }),
+              "Could not delete " + writer.filename
+                  + " file might be in use. Try to close the folder if it's open in Explorer");
+    EXPECT_EQ(contentOf(writer.filename), "old content");
+    EXPECT_EQ(filesIn(readOnly()), QStringList{"old.avi"});
+}
+
+TEST_F(AviWriterFailure, ReadOnlyFolderInTemporaryMode)
+{
+    writer.DirectWrite = false;
+    chmod(QFile::encodeName(dir.path()).constData(), 0777);   // the temporary file is allowed
+    for (const char* name : {"new.avi", "old.avi"}) {
+        writer.filename = readOnly() + "/" + name;
+        UnprivilegedFileAccess unprivileged;
+        writer.BeginVideo();
+        writer.AddFrame(frame());
+        writer.EndVideo();
+        const QString expected = QString(name) == "new.avi"
+            ? "Unable to write output file. Error FFFFFFF3"
+            : "File old.avi could not be deleted. It could be in use by another application.";
+        EXPECT_EQ(errorOf([&] { writer.WriteVideo(); }), expected);
+        EXPECT_FALSE(QFile::exists(writer.TempFileName));
+    }
+    EXPECT_EQ(contentOf(readOnly() + "/old.avi"), "old content");
+    EXPECT_EQ(filesIn(readOnly()), QStringList{"old.avi"});
+}
+
+TEST_F(AviWriterFailure, FullDiskWhileAddingFrames)
+{
+    writer.filename = dir.file("out.avi");
+    writeFile(writer.filename, "old content");
+    QString error;
+    {
+        FileSizeLimit limit(600 * 1024);
+        writer.BeginVideo();
+        for (int i = 0; i < 10 && error.isEmpty(); ++i)
+            error = errorOf([&] { writer.AddFrame(frame()); });
+    }
+    EXPECT_EQ(error, "Failed to add Frame. Err: FFFFFFE5");
+    EXPECT_EQ(errorOf([&] { writer.EndVideo(); writer.WriteVideo(); }).left(30), "Unable to write output file. E");
+    EXPECT_EQ(contentOf(writer.filename), "old content") << "the file to be replaced survives";
+    EXPECT_EQ(filesIn(dir.path()), QStringList{"out.avi"}) << "no partial file is left";
+}
+
+TEST_F(AviWriterFailure, FullDiskWhileFinishingTheFile)
+{
+    writer.filename = dir.file("out.avi");
+    writer.DirectWrite = false;
+    writeFile(writer.filename, "old content");
+    writer.BeginVideo();
+    for (int i = 0; i < 4; ++i)
+        writer.AddFrame(frame());
+    writer.EndVideo();
+    QString error;
+    {
+        FileSizeLimit limit(300 * 1024);
+        error = errorOf([&] { writer.WriteVideo(); });
+    }
+    EXPECT_EQ(error, "Unable to write output file. Error FFFFFFE5");
+    EXPECT_EQ(contentOf(writer.filename), "old content");
+    EXPECT_EQ(filesIn(dir.path()), QStringList{"out.avi"});
+}
+
+} // namespace
