@@ -6,7 +6,6 @@
 #include "frames/frame_store_panel.h"
 #include "frames/image_editor_page.h"
 #include "frames/print_frames.h"
-#include "frames/save_frames.h"
 #include "platform/image/save_options.h"
 #include "platform/ui/thumbnail_view.h"
 
@@ -60,7 +59,7 @@ void followFrameStore(FrameStore& store, ImageEditorPage& page)
 
 } // namespace
 
-ImageEditorPage& InstallImageEditor(TForm1& form)
+ImageEditorPage& InstallImageEditor(TForm1& form, ImageSaveChooser chooseName)
 {
     auto* binding = new ImageEditorBinding(form);  // owned by form
     auto* page = new ImageEditorPage(binding->frames, form.dialogs(), binding->progress);
@@ -68,9 +67,9 @@ ImageEditorPage& InstallImageEditor(TForm1& form)
     form.installPage(TForm1::ImageEditorPage, page);
     followFrameStore(form.frameStore(), *page);
 
-    form.installCommand(TForm1::Command::SaveFrames, [&form, binding] {
+    form.installCommand(TForm1::Command::SaveFrames, [&form, binding, chooseName] {
         saveFrames(binding->frames, form.settings(), form.dialogs(), binding->progress, binding->saveOptions,
-                   imageSaveDialogChooser(&form));
+                   chooseName);
     });
     form.installCommand(TForm1::Command::Print, [&form, binding] {
         printFrames(binding->frames, binding->progress, form.dialogs(), binding->printLayout, &form);

@@ -20,7 +20,7 @@ int main(int argc, char** argv)
     SettingsStore settings;
     TForm1 form(dialogs, settings, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     dialogs.setParent(&form);
-    InstallImageEditor(form);
+    InstallImageEditor(form, imageSaveDialogChooser(&form));
     InstallVideoWindows(form);
     form.show();
     RunDebugHooks(form);

@@ -1,0 +1,152 @@
+// The capabilities hooked into the main window: the Image Editor page follows
+// the frame store, Save frames and Print become available with frames, and
+// File > Open sends each file to its window by extension.
+#include "app/image_editor_wiring.h"
+#include "app/main_window.h"
+#include "app/video_wiring.h"
+#include "frames/frame_store.h"
+#include "frames/frame_store_panel.h"
+#include "frames/image_editor_page.h"
+#include "platform/image/image_file.h"
+#include "platform/settings/settings_store.h"
+#include "platform/ui/thumbnail_view.h"
+#include "video/video_window.h"
+
+#include "scripted_dialogs.h"
+#include "test_support.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class WiringTest : public ::testing::Test {
+protected:
+    WiringTest()
+        : store(config.file(QStringLiteral("Kelvara 7.7.ini"))), form(dialogs, store, documents.path())
+    {
+        form.setUrlOpener([](const QUrl&) {});
+    }
+
+    template <typename T>
+    T* control(const char* name)
+    {
+        auto* found = form.findChild<T*>(QLatin1String(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    void addFrames(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            form.frameStore().addFrame(test::patternImage(64, 48, i + 1), QStringLiteral("f%1").arg(i));
+    }
+    ThumbnailView& thumbnails() { return *form.frameStorePanel().view(); }
+
+    test::ScratchDir documents;
+    test::ScratchDir config;
+    ScriptedDialogs dialogs;
+    SettingsStore store;
+    TForm1 form;
+};
+
+} // namespace
+
+TEST_F(WiringTest, EditorPageFollowsSelectionRemovalAndPageSwitch)
+{
+    ImageEditorPage& page = InstallImageEditor(form);
+    EXPECT_EQ(form.pageContent(TForm1::ImageEditorPage), &page);
+    addFrames(3);
+    EXPECT_EQ(page.editorIndex(), 0);  // a new frame points the editor at the first frame
+
+    emit thumbnails().userSelected(2);
+    EXPECT_EQ(page.editorIndex(), 2);
+    EXPECT_EQ(page.editorBaseSize(), QSize(64, 48));
+
+    auto* pages = control<QTabWidget>("PageControl2");
+    pages->setCurrentIndex(TForm1::GifAnimatorPage);
+    emit thumbnails().userSelected(1);
+    EXPECT_EQ(page.editorIndex(), 2);  // the GIF page ignores the selection
+    pages->setCurrentIndex(TForm1::ImageEditorPage);
+    EXPECT_EQ(page.editorIndex(), 0);  // entering the page opens the first frame
+    EXPECT_EQ(thumbnails().selectedIndex(), 0);
+
+    form.frameStore().removeAllFrames();
+    EXPECT_EQ(page.editorIndex(), -1);
+}
+
+TEST_F(WiringTest, ApplyingAnEditRedrawsTheFramesThumbnail)
+{
+    InstallImageEditor(form);
+    addFrames(2);
+    emit thumbnails().userSelected(1);
+    const QImage before = thumbnails().thumbnail(1);
+    control<QComboBox>("cbOption")->setCurrentText(QStringLiteral("Flip"));
+    control<QRadioButton>("rbFlipHorizontally")->click();
+    control<QPushButton>("btApply")->click();
+
+    const QImage flipped = ImageFile::load(form.frameStore().framePath(1));
+    EXPECT_EQ(test::imageDifference(test::patternImage(64, 48, 2).mirrored(true, false), flipped), "");
+    EXPECT_NE(test::imageDifference(before, thumbnails().thumbnail(1)), "");
+    EXPECT_EQ(test::imageDifference(test::patternImage(64, 48, 1), ImageFile::load(form.frameStore().framePath(0))), "");
+}
+
+TEST_F(WiringTest, SaveAndPrintNeedFramesAndTheirCommands)
+{
+    InstallImageEditor(form);
+    form.ControlTimerTimer();
+    EXPECT_FALSE(control<QPushButton>("btSave")->isEnabled());
+    EXPECT_FALSE(control<QAction>("Print1")->isEnabled());
+    addFrames(1);
+    form.ControlTimerTimer();
+    for (const char* name : {"btSave", "btPrint"})
+        EXPECT_TRUE(control<QPushButton>(name)->isEnabled()) << name;
+    for (const char* name : {"Saveframes1", "Print1"})
+        EXPECT_TRUE(control<QAction>(name)->isEnabled()) << name;
+
+    // Save frames asks for a name; cancelling writes nothing.
+    dialogs.answerSaveFile(std::nullopt);
+    form.commandAction(TForm1::Command::SaveFrames)->trigger();
+    EXPECT_EQ(dialogs.saveRequests().size(), 1u);
+}
+
+TEST_F(WiringTest, OpenRoutesByExtensionAndRemembersTheFile)
+{
+    QStringList imported;
+    Tform_video& video = InstallVideoWindows(form, [&](const QString& path) { imported << path; });
+    EXPECT_EQ(form.settings().rateTime, 60.0);  // the video window sets its interval at creation
+
+    const QString gif = documents.file(QStringLiteral("anim.GIF"));
+    dialogs.answerOpenFile(gif);
+    form.commandAction(TForm1::Command::OpenFile)->trigger();
+    EXPECT_EQ(imported, QStringList{gif});
+    EXPECT_EQ(form.currentSourceFile, gif);
+    EXPECT_FALSE(video.isVisible());
+
+    const QString other = documents.file(QStringLiteral("notes.txt"));
+    dialogs.answerOpenFile(other);
+    form.commandAction(TForm1::Command::OpenFile)->trigger();
+    EXPECT_EQ(form.currentSourceFile, other);
+    EXPECT_FALSE(video.isVisible());
+
+    const QString clip = documents.file(QStringLiteral("clip.avi"));
+    ASSERT_TRUE(test::runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=10", "-t", "1", "-c:v", "mpeg4",
+                                 clip}));
+    dialogs.answerOpenFile(clip);
+    form.commandAction(TForm1::Command::OpenFile)->trigger();
+    EXPECT_TRUE(video.isVisible());
+    EXPECT_EQ(video.sourceFile(), clip);
+    EXPECT_GT(video.duration(), 0);
+    EXPECT_EQ(video.frameCount(), 10u);
+    video.close();
+
+    dialogs.answerOpenFile(std::nullopt);  // cancelled: nothing changes
+    form.commandAction(TForm1::Command::OpenFile)->trigger();
+    EXPECT_EQ(form.currentSourceFile, clip);
+    EXPECT_EQ(dialogs.unanswered(), 0);
+}
