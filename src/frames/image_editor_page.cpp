@@ -164,8 +164,9 @@ QWidget* ImageEditorPage::buildResizePage()
         filter_->addItem(QLatin1String(text));
     auto* side = new QGridLayout;
     side->addWidget(aspect_, 0, 0, 1, 2);
-    side->addWidget(new QLabel(QStringLiteral("Antialiasing filter:")), 1, 0);
-    side->addWidget(filter_, 1, 1);
+    // Label above the list so the page fits the main window's minimum width.
+    side->addWidget(new QLabel(QStringLiteral("Antialiasing filter:")), 1, 0, 1, 2);
+    side->addWidget(filter_, 2, 0, 1, 2);
     auto* layout = new QHBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(group);
