@@ -27,13 +27,9 @@ int cx(const S& s) { return s.W / 2; }
 int cy(const S& s) { return s.H / 2; }
 QSize frame(const S& s) { return QSize(s.W, s.H); }
 
-// Draws I through the region. Copying the region's rectangles one by one
-// changes exactly the pixels a clipped drawing would, without the painter's
-// per-scanline clip set-up, which dominates for the many thin bars.
 void drawThrough(S& s, const QRegion& region)
 {
-    for (const QRect& r : region)
-        s.surface.Copy(s.I, Box{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()});
+    s.surface.DrawThrough(s.I, region);
 }
 
 // ---- Drawn as kind 1 ------------------------------------------------------------------

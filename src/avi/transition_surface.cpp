@@ -1,6 +1,5 @@
 #include "avi/transition_surface.h"
 
-#include <QPainter>
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -144,14 +143,11 @@ void TransitionSurface::Line(QPoint from, QPoint to, QRgb colour)
 
 void TransitionSurface::DrawThrough(const QImage& src, const QRegion& clip)
 {
-    const QRegion inside = clip & QRegion(target_.rect());
-    if (inside.isEmpty())
-        return;
-    QPainter painter(&target_);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.setClipRegion(inside);
-    painter.drawImage(QPoint(0, 0), src);
+    // Copying the region's rectangles one by one changes exactly the pixels a
+    // clipped painter would, without the painter's per-scanline clip set-up,
+    // which dominates for regions of many thin bars.
+    for (const QRect& r : clip)
+        Copy(src, Box{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()});
 }
 
 void MirroredStretch(TransitionSurface& surface, const QImage& src, const Box& d, const Box& s, MirrorAxis axis)

@@ -21,16 +21,6 @@ namespace {
 
 constexpr uid_t kNobody = 65534;
 
-QString errorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const KelvaraError& error) {
-        return error.message();
-    }
-    return {};
-}
-
 QImage frame() { return test::patternImage(320, 240, 5).convertToFormat(QImage::Format_RGB32); }
 
 void writeFile(const QString& path, const QByteArray& content)
@@ -116,9 +106,9 @@ TEST_F(AviWriterFailure, ReadOnlyFolderInDirectMode)
 {
     UnprivilegedFileAccess unprivileged;
     writer.filename = readOnly() + "/new.avi";
-    EXPECT_EQ(errorOf([&] { writer.BeginVideo(); }), "Failed to create AVI video file. Err: $FFFFFFF3");
+    EXPECT_EQ(test::errorOf([&] { writer.BeginVideo(); }), "Failed to create AVI video file. Err: $FFFFFFF3");
     writer.filename = readOnly() + "/old.avi";
-    EXPECT_EQ(errorOf([&] { writer.BeginVideo(); }),
+    EXPECT_EQ(test::errorOf([&] { writer.BeginVideo(); }),
               "Could not delete " + writer.filename
                   + " file might be in use. Try to close the folder if it's open in Explorer");
     EXPECT_EQ(contentOf(writer.filename), "old content");
@@ -138,7 +128,7 @@ TEST_F(AviWriterFailure, ReadOnlyFolderInTemporaryMode)
         const QString expected = QString(name) == "new.avi"
             ? "Unable to write output file. Error FFFFFFF3"
             : "File old.avi could not be deleted. It could be in use by another application.";
-        EXPECT_EQ(errorOf([&] { writer.WriteVideo(); }), expected);
+        EXPECT_EQ(test::errorOf([&] { writer.WriteVideo(); }), expected);
         EXPECT_FALSE(QFile::exists(writer.TempFileName));
     }
     EXPECT_EQ(contentOf(readOnly() + "/old.avi"), "old content");
@@ -154,10 +144,10 @@ TEST_F(AviWriterFailure, FullDiskWhileAddingFrames)
         FileSizeLimit limit(600 * 1024);
         writer.BeginVideo();
         for (int i = 0; i < 10 && error.isEmpty(); ++i)
-            error = errorOf([&] { writer.AddFrame(frame()); });
+            error = test::errorOf([&] { writer.AddFrame(frame()); });
     }
     EXPECT_EQ(error, "Failed to add Frame. Err: FFFFFFE5");
-    EXPECT_EQ(errorOf([&] { writer.EndVideo(); writer.WriteVideo(); }).left(30), "Unable to write output file. E");
+    EXPECT_EQ(test::errorOf([&] { writer.EndVideo(); writer.WriteVideo(); }).left(30), "Unable to write output file. E");
     EXPECT_EQ(contentOf(writer.filename), "old content") << "the file to be replaced survives";
     EXPECT_EQ(filesIn(dir.path()), QStringList{"out.avi"}) << "no partial file is left";
 }
@@ -174,7 +164,7 @@ TEST_F(AviWriterFailure, FullDiskWhileFinishingTheFile)
     QString error;
     {
         FileSizeLimit limit(300 * 1024);
-        error = errorOf([&] { writer.WriteVideo(); });
+        error = test::errorOf([&] { writer.WriteVideo(); });
     }
     EXPECT_EQ(error, "Unable to write output file. Error FFFFFFE5");
     EXPECT_EQ(contentOf(writer.filename), "old content");

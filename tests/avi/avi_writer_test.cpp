@@ -49,16 +49,6 @@ QImage exactImage(int width, int height, int bits, quint32 seed)
     return image;
 }
 
-QString errorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const KelvaraError& error) {
-        return error.message();
-    }
-    return {};
-}
-
 void writeAll(AviWriter& writer, const std::vector<QImage>& frames)
 {
     writer.BeginVideo();
@@ -163,7 +153,7 @@ TEST(AviWriterPixelFormat, OnlyWritableDepthsAreAccepted)
     writer.SetPixelFormat(AviPixelFormat::Bits8);
     for (AviPixelFormat format : {AviPixelFormat::Device, AviPixelFormat::Bits15, AviPixelFormat::Bits16,
                                   AviPixelFormat::Custom}) {
-        EXPECT_EQ(errorOf([&] { writer.SetPixelFormat(format); }), "Pixelformat not supported");
+        EXPECT_EQ(test::errorOf([&] { writer.SetPixelFormat(format); }), "Pixelformat not supported");
         EXPECT_EQ(writer.PixelFormat(), AviPixelFormat::Bits8);
     }
 }
@@ -322,7 +312,7 @@ TEST_F(AviWriterTest, SelectCompressorTakesFourCharactersAndRejectsUnknownCodes)
     writer.SelectCompressor("");
     EXPECT_EQ(writer.CompressorCode, "");
     writer.SelectCompressor("HFYU");
-    EXPECT_EQ(errorOf([&] { writer.SelectCompressor("QQQQ"); }), "No compressor for QQQQ available");
+    EXPECT_EQ(test::errorOf([&] { writer.SelectCompressor("QQQQ"); }), "No compressor for QQQQ available");
     EXPECT_EQ(writer.CompressorCode, "") << "a failed choice leaves no compressor";
 }
 
@@ -352,7 +342,7 @@ TEST_F(AviWriterTest, RememberedSettingsReachTheEncoder)
     writer.SetCompressorSettings("FMP4", {{"no_such_option_anywhere", "1"}});
     EXPECT_EQ(writer.CompressorSettingsFor("FMP4").value("no_such_option_anywhere"), "1");
     writer.BeginVideo();
-    EXPECT_EQ(errorOf([&] { writer.AddFrame(exactImage(48, 30, 24, 1)); }), "Failed to create compressed stream");
+    EXPECT_EQ(test::errorOf([&] { writer.AddFrame(exactImage(48, 30, 24, 1)); }), "Failed to create compressed stream");
 }
 
 // --- Placement of the picture ---
@@ -421,7 +411,7 @@ TEST_F(AviWriterTest, AbortWhileAddingLeavesNoFileAndNoError)
             writer.AddFrame(exactImage(48, 30, 24, 1));
         EXPECT_EQ(writer.FrameCount(), 20) << "frames after the abort are ignored";
         writer.EndVideo();
-        EXPECT_EQ(errorOf([&] { writer.WriteVideo(); }), "");
+        EXPECT_EQ(test::errorOf([&] { writer.WriteVideo(); }), "");
         EXPECT_EQ(strayFiles(dir.path()), QStringList{}) << "direct " << direct;
     }
 }
@@ -441,12 +431,12 @@ TEST_F(AviWriterTest, AbortDuringTheCompressionPassLeavesNoFile)
 
 TEST_F(AviWriterTest, OperationsOutOfOrderRaiseAndLeaveNothingOpen)
 {
-    EXPECT_EQ(errorOf([&] { writer.AddFrame(exactImage(48, 30, 24, 1)); }), "Video must be initialized.");
+    EXPECT_EQ(test::errorOf([&] { writer.AddFrame(exactImage(48, 30, 24, 1)); }), "Video must be initialized.");
     writer.BeginVideo();
     writer.AddFrame(exactImage(48, 30, 24, 1));
-    EXPECT_EQ(errorOf([&] { writer.WriteVideo(); }), "Video must be finalized");
+    EXPECT_EQ(test::errorOf([&] { writer.WriteVideo(); }), "Video must be finalized");
     EXPECT_EQ(strayFiles(dir.path()), QStringList{});
-    EXPECT_EQ(errorOf([&] { writer.AddFrame(exactImage(48, 30, 24, 1)); }), "Video must be initialized.");
+    EXPECT_EQ(test::errorOf([&] { writer.AddFrame(exactImage(48, 30, 24, 1)); }), "Video must be initialized.");
 
     writeAll(writer, {exactImage(48, 30, 24, 2)});
     EXPECT_EQ(probeStream(writer.filename).value("nb_read_packets").toString(), "1") << "ready for the next file";
@@ -465,11 +455,11 @@ TEST_F(AviWriterTest, ImpossibleFrameSizesAndTimesRaise)
 {
     writer.Width = 0;
     writer.BeginVideo();
-    EXPECT_EQ(errorOf([&] { writer.AddFrame(exactImage(8, 8, 24, 1)); }),
+    EXPECT_EQ(test::errorOf([&] { writer.AddFrame(exactImage(8, 8, 24, 1)); }),
               "Failed to retrieve bitmap header and pixels. Err: 22");
     writer.Width = 48;
     writer.FrameTime = 0;
-    EXPECT_EQ(errorOf([&] { writer.BeginVideo(); }), "Failed to create AVI video stream");
+    EXPECT_EQ(test::errorOf([&] { writer.BeginVideo(); }), "Failed to create AVI video stream");
     writer.FrameTime = 40;
     writer.BeginVideo();
     writer.AddFrame(QImage());
@@ -499,7 +489,7 @@ TEST_F(AviWriterTest, AnExistingFileIsReplacedOnlyWhenTheNewOneIsComplete)
 TEST_F(AviWriterTest, TargetsThatCannotBeDeletedGiveTheirMessages)
 {
     ASSERT_TRUE(QDir().mkpath(writer.filename + "/inside"));
-    EXPECT_EQ(errorOf([&] { writer.BeginVideo(); }),
+    EXPECT_EQ(test::errorOf([&] { writer.BeginVideo(); }),
               "Could not delete " + writer.filename
                   + " file might be in use. Try to close the folder if it's open in Explorer");
 
@@ -507,7 +497,7 @@ TEST_F(AviWriterTest, TargetsThatCannotBeDeletedGiveTheirMessages)
     writer.BeginVideo();
     writer.AddFrame(exactImage(48, 30, 24, 1));
     writer.EndVideo();
-    EXPECT_EQ(errorOf([&] { writer.WriteVideo(); }),
+    EXPECT_EQ(test::errorOf([&] { writer.WriteVideo(); }),
               "File out.avi could not be deleted. It could be in use by another application.");
     EXPECT_FALSE(QFile::exists(writer.TempFileName));
 }

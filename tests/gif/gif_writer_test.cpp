@@ -55,16 +55,6 @@ struct MemoryProject {
     }
 };
 
-QString errorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const KelvaraError& error) {
-        return error.message();
-    }
-    return {};
-}
-
 QByteArray hex(const char* text)
 {
     return QByteArray::fromHex(text);
@@ -193,7 +183,7 @@ TEST(GifWriter, FrameDelayInHundredths)
         p.project.size = {2, 2};
         p.project.frameDelay = milliseconds;
         p.add("a", solid({2, 2}, Qt::blue));
-        EXPECT_EQ(errorOf([&] { p.encode(); }),
+        EXPECT_EQ(test::errorOf([&] { p.encode(); }),
                   QStringLiteral("The frame delay should be 40...90000 millisecond.\r\nPut the correct value."))
             << milliseconds << " ms";
     }
@@ -251,16 +241,16 @@ TEST(GifWriter, NothingToWriteIsRefused)
     allMissing.addMissing("y");
     for (const MemoryProject* p : {&empty, &allMissing}) {
         GifMemorySink sink;
-        EXPECT_EQ(errorOf([&] { EncodeGifProject(p->project, p->loader(), sink); }),
+        EXPECT_EQ(test::errorOf([&] { EncodeGifProject(p->project, p->loader(), sink); }),
                   QStringLiteral("Unsupported GIF version"));
         EXPECT_TRUE(sink.bytes().isEmpty());
         const QString path = scratch.file("out.gif");
-        EXPECT_EQ(errorOf([&] { SaveGifProject(p->project, p->loader(), path); }),
+        EXPECT_EQ(test::errorOf([&] { SaveGifProject(p->project, p->loader(), path); }),
                   QStringLiteral("Unsupported GIF version"));
         EXPECT_FALSE(QFileInfo::exists(path));
     }
     GifMemorySink sink;
-    EXPECT_EQ(errorOf([&] { GifAnimation().write(sink); }), QStringLiteral("Unsupported GIF version"));
+    EXPECT_EQ(test::errorOf([&] { GifAnimation().write(sink); }), QStringLiteral("Unsupported GIF version"));
 }
 
 TEST(GifWriter, AnEmptyCanvasWritesEmptyFrames)
@@ -295,7 +285,7 @@ TEST(GifWriter, AFailedFrameLeavesTheOldFileInPlace)
             throw KelvaraError("cannot read 4");
         return p.loader()(name);
     };
-    EXPECT_EQ(errorOf([&] { SaveGifProject(p.project, failing, path); }), QStringLiteral("cannot read 4"));
+    EXPECT_EQ(test::errorOf([&] { SaveGifProject(p.project, failing, path); }), QStringLiteral("cannot read 4"));
     QFile kept(path);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("old"));

@@ -1,5 +1,7 @@
 #include "test_support.h"
 
+#include "platform/error.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
@@ -66,6 +68,16 @@ QString imageDifference(const QImage& expected, const QImage& actual)
                     .arg(rowA[x] & 0xffffff, 6, 16, QLatin1Char('0'))
                     .arg(rowB[x] & 0xffffff, 6, 16, QLatin1Char('0'));
         }
+    }
+    return {};
+}
+
+QString errorOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const KelvaraError& error) {
+        return error.message();
     }
     return {};
 }

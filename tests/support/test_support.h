@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 
 namespace test {
 
@@ -38,6 +39,10 @@ QString cliPath();
 // Describes the first differing pixel of two pictures, or empty when equal in
 // size and RGB content; use as EXPECT_EQ(test::imageDifference(a, b), "").
 QString imageDifference(const QImage& expected, const QImage& actual);
+
+// The message of the KelvaraError that action raises, or empty when it
+// raises none.
+QString errorOf(const std::function<void()>& action);
 
 // A picture of the given size filled with a deterministic pattern (seeded).
 QImage patternImage(int width, int height, quint32 seed = 1);
