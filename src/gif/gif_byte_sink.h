@@ -1,0 +1,37 @@
+#pragma once
+// Where the GIF writer puts its bytes.
+#include <QByteArray>
+#include <cstddef>
+#include <cstdint>
+
+class QIODevice;
+
+class GifByteSink {
+public:
+    virtual ~GifByteSink() = default;
+    // Raises KelvaraError with the system's message when the bytes cannot be written.
+    virtual void write(const uint8_t* data, size_t size) = 0;
+};
+
+// Collects the bytes in memory.
+class GifMemorySink : public GifByteSink {
+public:
+    void write(const uint8_t* data, size_t size) override
+    {
+        bytes_.append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    }
+    const QByteArray& bytes() const { return bytes_; }
+
+private:
+    QByteArray bytes_;
+};
+
+// Writes to an open device (a QSaveFile for files).
+class GifDeviceSink : public GifByteSink {
+public:
+    explicit GifDeviceSink(QIODevice& device) : device_(device) {}
+    void write(const uint8_t* data, size_t size) override;
+
+private:
+    QIODevice& device_;
+};
