@@ -1,0 +1,114 @@
+#include "platform/image/bmp_codec.h"
+
+#include "platform/error.h"
+#include "platform/image/image_limits.h"
+
+#include <QtEndian>
+#include <cmath>
+#include <cstring>
+
+namespace BmpCodec {
+
+namespace {
+
+constexpr int kFileHeaderSize = 14;
+constexpr int kInfoHeaderSize = 40;
+constexpr quint32 kCompressionRgb = 0;
+
+quint16 read16(const uchar* p) { return qFromLittleEndian<quint16>(p); }
+quint32 read32(const uchar* p) { return qFromLittleEndian<quint32>(p); }
+qint32 readSigned32(const uchar* p) { return qFromLittleEndian<qint32>(p); }
+
+int dotsPerMeter(int dpi) { return dpi > 0 ? int(std::lround(dpi / 0.0254)) : 0; }
+
+KelvaraError damaged(const QString& path, const QString& reason) { return KelvaraError(path + QStringLiteral(": ") + reason); }
+
+} // namespace
+
+std::optional<QImage> decode(const uchar* data, qint64 size, const QString& path)
+{
+    if (size < kFileHeaderSize + kInfoHeaderSize || data[0] != 'B' || data[1] != 'M')
+        return std::nullopt;
+    const quint32 pixelOffset = read32(data + 10);
+    const quint32 headerSize = read32(data + 14);
+    if (headerSize < kInfoHeaderSize || headerSize > 124)
+        return std::nullopt;
+    const qint64 width = readSigned32(data + 18);
+    const qint64 signedHeight = readSigned32(data + 22);
+    const int bitCount = read16(data + 28);
+    if (read16(data + 26) != 1 || read32(data + 30) != kCompressionRgb || (bitCount != 24 && bitCount != 32))
+        return std::nullopt;
+    const qint64 height = signedHeight < 0 ? -signedHeight : signedHeight;
+    ImageLimits::check(width, height, path);
+    const qint64 stride = ((width * bitCount + 31) / 32) * 4;
+    if (pixelOffset < kFileHeaderSize + headerSize || pixelOffset > size)
+        throw damaged(path, QStringLiteral("the bitmap header is damaged"));
+    // Some writers leave out the padding of the last row; accept that.
+    const qint64 needed = stride * (height - 1) + width * (bitCount / 8);
+    if (size - pixelOffset < needed)
+        throw damaged(path, QStringLiteral("the file is truncated"));
+
+    QImage picture(int(width), int(height), QImage::Format_RGB888);
+    if (picture.isNull())
+        throw damaged(path, QStringLiteral("not enough memory for the picture"));
+    const int step = bitCount / 8;
+    const bool bottomUp = signedHeight > 0;
+    for (int y = 0; y < height; ++y) {
+        const uchar* in = data + pixelOffset + stride * (bottomUp ? height - 1 - y : y);
+        uchar* out = picture.scanLine(y);
+        for (qint64 x = 0; x < width; ++x, in += step, out += 3) {
+            out[0] = in[2];
+            out[1] = in[1];
+            out[2] = in[0];
+        }
+    }
+    const qint32 xDots = readSigned32(data + 38), yDots = readSigned32(data + 42);
+    if (xDots > 0 && yDots > 0) {
+        picture.setDotsPerMeterX(xDots);
+        picture.setDotsPerMeterY(yDots);
+    }
+    return picture;
+}
+
+QByteArray encode(const QImage& picture, int dpi)
+{
+    const QImage source = picture.format() == QImage::Format_RGB888 ? picture
+                                                                    : picture.convertToFormat(QImage::Format_RGB888);
+    const qint64 width = source.width(), height = source.height();
+    const qint64 stride = ((width * 24 + 31) / 32) * 4;
+    const qint64 imageSize = stride * height;
+    const qint64 fileSize = kFileHeaderSize + kInfoHeaderSize + imageSize;
+    if (fileSize > 0x7fffffff)
+        throw KelvaraError(QStringLiteral("Picture %1x%2 is too large for a bitmap file").arg(width).arg(height));
+
+    QByteArray bytes(qsizetype(fileSize), '\0');
+    auto* out = reinterpret_cast<uchar*>(bytes.data());
+    out[0] = 'B';
+    out[1] = 'M';
+    qToLittleEndian<quint32>(quint32(fileSize), out + 2);
+    qToLittleEndian<quint32>(kFileHeaderSize + kInfoHeaderSize, out + 10);
+    uchar* info = out + kFileHeaderSize;
+    qToLittleEndian<quint32>(kInfoHeaderSize, info);
+    qToLittleEndian<qint32>(qint32(width), info + 4);
+    qToLittleEndian<qint32>(qint32(height), info + 8);
+    qToLittleEndian<quint16>(1, info + 12);
+    qToLittleEndian<quint16>(24, info + 14);
+    qToLittleEndian<quint32>(kCompressionRgb, info + 16);
+    qToLittleEndian<quint32>(quint32(imageSize), info + 20);
+    qToLittleEndian<qint32>(dotsPerMeter(dpi), info + 24);
+    qToLittleEndian<qint32>(dotsPerMeter(dpi), info + 28);
+
+    uchar* pixels = info + kInfoHeaderSize;
+    for (qint64 y = 0; y < height; ++y) {
+        const uchar* in = source.constScanLine(int(height - 1 - y));
+        uchar* row = pixels + stride * y;
+        for (qint64 x = 0; x < width; ++x, in += 3, row += 3) {
+            row[0] = in[2];
+            row[1] = in[1];
+            row[2] = in[0];
+        }
+    }
+    return bytes;
+}
+
+} // namespace BmpCodec
