@@ -1,5 +1,6 @@
 // kelvara: the desktop program.
 #include "app/debug_hooks.h"
+#include "app/gif_animator_wiring.h"
 #include "app/main_window.h"
 #include "platform/settings/settings_store.h"
 #include "platform/ui/qt_dialogs.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
     SettingsStore settings;
     TForm1 form(dialogs, settings, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     dialogs.setParent(&form);
+    InstallGifAnimator(form);
     form.show();
     RunDebugHooks(form);
     return app.exec();
