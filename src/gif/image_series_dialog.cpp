@@ -18,7 +18,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
-#include <QSplitter>
+#include <QSortFilterProxyModel>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -34,13 +34,28 @@ QStringList dotted(std::initializer_list<const char*> names)
     return list;
 }
 
-QStringList wildcards(const QStringList& extensions)
-{
-    QStringList patterns;
-    for (const QString& extension : extensions)
-        patterns << QLatin1Char('*') + extension;
-    return patterns;
-}
+// The file list asks, for every file it is about to show, whether the chosen
+// filter entry admits it; folders pass so the shown folder stays reachable.
+class SeriesFileFilter : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+    void setEntry(int entry)
+    {
+        entry_ = entry;
+        invalidateFilter();
+    }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override
+    {
+        auto* model = static_cast<QFileSystemModel*>(sourceModel());
+        const QModelIndex index = model->index(row, 0, parent);
+        return model->isDir(index) || SeriesFilterAdmits(entry_, model->fileName(index));
+    }
+
+private:
+    int entry_ = 0;
+};
 
 } // namespace
 
@@ -113,7 +128,8 @@ void SeriesPreview::paintEvent(QPaintEvent*)
 }
 
 TForm22::TForm22(Dialogs& dialogs, QWidget* parent)
-    : QDialog(parent), dialogs_(dialogs), folders_(new QFileSystemModel(this)), files_(new QFileSystemModel(this))
+    : QDialog(parent), dialogs_(dialogs), folders_(new QFileSystemModel(this)), files_(new QFileSystemModel(this)),
+      shown_(new SeriesFileFilter(this))
 {
     setObjectName(QStringLiteral("Form22"));
     setWindowTitle(QStringLiteral("Add an images series"));
@@ -147,22 +163,21 @@ void TForm22::buildControls()
     connect(filter_, &QComboBox::currentIndexChanged, this, &TForm22::ComboBox2Change);
 
     files_->setFilter(QDir::Files);
-    files_->setNameFilterDisables(false);
-    files_->setNameFilters(wildcards(SeriesFilters()[0].extensions));
+    shown_->setSourceModel(files_);
+    shown_->setSortCaseSensitivity(Qt::CaseInsensitive);
+    shown_->setDynamicSortFilter(true);
+    shown_->sort(0, Qt::AscendingOrder);
     list_ = new QTreeView;
     list_->setObjectName(QStringLiteral("ShellListView1"));
-    list_->setModel(files_);
+    list_->setModel(shown_);
     list_->setRootIsDecorated(false);
     list_->setHeaderHidden(true);
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     for (int column = 1; column < files_->columnCount(); ++column)
         list_->hideColumn(column);
-    connect(files_, &QFileSystemModel::directoryLoaded, this, [this] {
-        files_->sort(0, Qt::AscendingOrder);
-        listingReady_ = true;
-    });
-    connect(files_, &QAbstractItemModel::rowsInserted, this, [this] { preview_->blank(); });
-    connect(files_, &QAbstractItemModel::rowsRemoved, this, [this] { preview_->blank(); });
+    connect(files_, &QFileSystemModel::directoryLoaded, this, [this] { listingReady_ = true; });
+    connect(shown_, &QAbstractItemModel::rowsInserted, this, [this] { preview_->blank(); });
+    connect(shown_, &QAbstractItemModel::rowsRemoved, this, [this] { preview_->blank(); });
     connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { preview_->blank(); });
     connect(list_, &QAbstractItemView::clicked, this, &TForm22::ShellListView1Click);
 
@@ -228,7 +243,7 @@ void TForm22::setFolder(const QString& folder)
     if (folder.isEmpty() || folder == files_->rootPath())
         return;
     listingReady_ = false;
-    list_->setRootIndex(files_->setRootPath(folder));
+    list_->setRootIndex(shown_->mapFromSource(files_->setRootPath(folder)));
     const QModelIndex node = folders_->index(folder);
     if (node.isValid() && tree_->currentIndex() != node) {
         tree_->setCurrentIndex(node);
@@ -245,8 +260,8 @@ QStringList TForm22::listedFiles() const
 {
     QStringList names;
     const QModelIndex root = list_->rootIndex();
-    for (int row = 0; row < files_->rowCount(root); ++row)
-        names << files_->fileName(files_->index(row, 0, root));
+    for (int row = 0; row < shown_->rowCount(root); ++row)
+        names << QFileInfo(pathOf(shown_->index(row, 0, root))).fileName();
     return names;
 }
 
@@ -255,9 +270,9 @@ void TForm22::selectFiles(const QStringList& names)
     QItemSelectionModel* selection = list_->selectionModel();
     selection->clearSelection();
     const QModelIndex root = list_->rootIndex();
-    for (int row = 0; row < files_->rowCount(root); ++row) {
-        const QModelIndex index = files_->index(row, 0, root);
-        if (names.contains(files_->fileName(index)))
+    for (int row = 0; row < shown_->rowCount(root); ++row) {
+        const QModelIndex index = shown_->index(row, 0, root);
+        if (names.contains(QFileInfo(pathOf(index)).fileName()))
             selection->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
 }
@@ -278,7 +293,7 @@ void TForm22::clearPaths()
 void TForm22::refilter()
 {
     preview_->blank();
-    files_->setNameFilters(wildcards(SeriesFilters()[size_t(std::max(0, filter_->currentIndex()))].extensions));
+    static_cast<SeriesFileFilter*>(shown_)->setEntry(std::max(0, filter_->currentIndex()));
 }
 
 void TForm22::ComboBox2Change(int index)
@@ -293,8 +308,13 @@ QStringList TForm22::selectedFilePaths() const
     std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
     QStringList paths;
     for (const QModelIndex& row : rows)
-        paths << files_->filePath(row);
+        paths << pathOf(row);
     return paths;
+}
+
+QString TForm22::pathOf(const QModelIndex& shownIndex) const
+{
+    return files_->filePath(shown_->mapToSource(shownIndex));
 }
 
 void TForm22::btAddClick()
@@ -324,11 +344,11 @@ void TForm22::ShellListView1Click()
 {
     QStringList selected = selectedFilePaths();
     if (selected.isEmpty()) {
-        const QModelIndex first = files_->index(0, 0, list_->rootIndex());
+        const QModelIndex first = shown_->index(0, 0, list_->rootIndex());
         if (!first.isValid())
             return;
         list_->selectionModel()->select(first, QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        selected << files_->filePath(first);
+        selected << pathOf(first);
     }
     const QString path = selected.first();
     if (!QFileInfo::exists(path))

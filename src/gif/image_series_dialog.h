@@ -14,6 +14,7 @@ class QComboBox;
 class QFileSystemModel;
 class QListWidget;
 class QPushButton;
+class QSortFilterProxyModel;
 class QTreeView;
 
 // One entry of the filter list: its text and the extensions it admits
@@ -80,10 +81,12 @@ private:
     void buildControls();
     QStringList selectedFilePaths() const;
     void refilter();
+    QString pathOf(const QModelIndex& shownIndex) const;
 
     Dialogs& dialogs_;
     QFileSystemModel* folders_;
     QFileSystemModel* files_;
+    QSortFilterProxyModel* shown_;
     QTreeView* tree_ = nullptr;
     QTreeView* list_ = nullptr;
     QComboBox* filter_ = nullptr;

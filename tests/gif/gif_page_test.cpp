@@ -414,3 +414,38 @@ TEST_F(GifPageTest, ControlRowsFollowTheProject)
 }
 
 } // namespace
+
+namespace {
+
+// Pictures of the page and the series dialog for a person to look at; only
+// when KELVARA_SCREENSHOT_DIR names a folder.
+TEST_F(GifPageTest, Screenshots)
+{
+    const QString folder = qEnvironmentVariable("KELVARA_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "KELVARA_SCREENSHOT_DIR not set";
+    page.resize(1000, 560);
+    for (int k = 0; k < 4; ++k)
+        store.addFrame(test::patternImage(320, 240, quint32(k + 1)), QStringLiteral("f"));
+    click("SpeedButton23");
+    selectRow(1);
+    control<QSpinBox>("UpDown18")->setValue(20);
+    page.grab().save(folder + QStringLiteral("/gif_page.png"));
+
+    for (const char* name : {"a.png", "b.png", "c.jpg", "d.gif"})
+        test::patternImage(260, 180, 7).save(files.file(QString::fromLatin1(name)));
+    series.setFolder(files.path());
+    QElapsedTimer clock;
+    clock.start();
+    while (!series.listingReady() && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    series.selectFiles({QStringLiteral("a.png"), QStringLiteral("b.png")});
+    series.btAddClick();
+    series.selectFiles({QStringLiteral("c.jpg")});
+    series.ShellListView1Click();
+    series.show();
+    QCoreApplication::processEvents();
+    series.grab().save(folder + QStringLiteral("/series_dialog.png"));
+}
+
+} // namespace
