@@ -6,7 +6,9 @@
 #include "gif/gif_page.h"
 #include "gif/gif_project.h"
 #include "gif/image_series_dialog.h"
+#include "platform/ui/dialogs.h"
 
+#include <QFileInfo>
 #include <QTabWidget>
 
 namespace {
@@ -40,6 +42,23 @@ TGifPage& InstallGifAnimator(TForm1& form)
     form.installPage(TForm1::GifAnimatorPage, page);
     form.installCommand(TForm1::Command::SaveGif, [page] { page->saveGif(); });
     form.setGifFrameCount([&model] { return model.count(); });
+    page->gifOpened = [&form](const QString& path) {
+        form.currentSourceFile = path;
+        if (QFileInfo::exists(path)) {
+            form.importedGifPath = path;
+            form.importedGifName = QFileInfo(path).fileName();
+        }
+    };
+    form.gifImporter = [page](const QString& path) { page->importGif(path); };
+    // Until the video window brings its own File > Open, the command opens GIF files.
+    if (!form.commandAction(TForm1::Command::OpenFile)->isEnabled()) {
+        form.installCommand(TForm1::Command::OpenFile, [&form] {
+            const std::optional<QString> path = form.dialogs().openFile(
+                QStringLiteral("Open"), QString(), {QStringLiteral("GIF files (*.gif)")});
+            if (path && path->endsWith(QLatin1String(".gif"), Qt::CaseInsensitive))
+                form.gifImporter(*path);
+        });
+    }
     for (const TGifPage::ControlRow& row : page->controlRows())
         form.addControlRule(row.control, row.enabledWhen);
     form.ControlTimerTimer();

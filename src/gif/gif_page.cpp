@@ -164,7 +164,8 @@ QWidget* TGifPage::buildUpperPanel()
     };
     int column = 0;
     for (const ButtonRow& row : rows)
-        tools->addWidget(addButton(row.name, row.hint, icon(row.icon), row.handler), column % 2, column / 2), ++column;
+        tools->addWidget(addButton(row.name, row.hint, icon(row.icon), row.handler), column / 6, column % 6), ++column;
+    tools->setRowStretch(3, 1);
 
     list_ = new QListWidget;
     list_->setObjectName(QStringLiteral("ListBox3"));
@@ -647,6 +648,8 @@ void TGifPage::importGif(const QString& path)
     QString error;
     {
         const BusyCursor busy;
+        if (gifOpened)
+            gifOpened(path);
         if (QFileInfo::exists(path)) {
             if (showPage)
                 showPage();

@@ -35,6 +35,7 @@ public:
 
     // Hooks the main window (and tests) set.
     std::function<void()> showPage;               // bring the page to the front
+    std::function<void(const QString&)> gifOpened;  // a GIF file is about to be imported
     std::function<int()> resolution = [] { return 96; };  // dpi of split files
     ImageSaveChooser splitChooser;                // empty: the plain Dialogs::saveFile
     std::function<bool(TForm22&)> runSeries;      // modal run of the series dialog
