@@ -97,6 +97,7 @@ QSpinBox* makeSpin(const char* spinName, const char* editName, int minimum, int 
     spin->setObjectName(QString::fromLatin1(spinName));
     spin->setRange(minimum, maximum);
     spin->setKeyboardTracking(true);
+    spin->setFixedWidth(64);
     if (auto* edit = spin->findChild<QLineEdit*>())
         edit->setObjectName(QString::fromLatin1(editName));
     return spin;
@@ -123,9 +124,9 @@ QToolButton* TGifPage::addButton(const char* name, const char* hint, const QIcon
     button->setObjectName(QString::fromLatin1(name));
     button->setToolTip(QString::fromUtf8(hint));
     button->setIcon(icon);
-    button->setIconSize(QSize(20, 20));
+    button->setIconSize(QSize(18, 18));
     button->setAutoRaise(true);
-    button->setFixedSize(30, 30);
+    button->setFixedSize(26, 26);
     if (handler)
         connect(button, &QToolButton::clicked, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
     return button;
@@ -166,10 +167,11 @@ QWidget* TGifPage::buildUpperPanel()
     for (const ButtonRow& row : rows)
         tools->addWidget(addButton(row.name, row.hint, icon(row.icon), row.handler), column / 6, column % 6), ++column;
     tools->setRowStretch(3, 1);
+    tools->setColumnStretch(6, 1);
 
     list_ = new QListWidget;
     list_->setObjectName(QStringLiteral("ListBox3"));
-    list_->setFixedWidth(110);
+    list_->setFixedWidth(76);
     connect(list_, &QListWidget::itemClicked, this, [this] { guarded([this] { ListBox3Click(); }); });
 
     // " Global parameters "
@@ -182,7 +184,7 @@ QWidget* TGifPage::buildUpperPanel()
     delay_ = new QLineEdit(QStringLiteral("500"));
     delay_->setObjectName(QStringLiteral("Edit2"));
     delay_->setToolTip(QStringLiteral("frame delay:\r\n40...90000 msec (for GIF),\r\n40...1000 msec (for AVI)"));
-    delay_->setMaximumWidth(70);
+    delay_->setFixedWidth(64);
     connect(delay_, &QLineEdit::textChanged, this, &TGifPage::Edit2Change);
     backgroundPanel_ = new QFrame;
     backgroundPanel_->setObjectName(QStringLiteral("Panel2"));
@@ -197,6 +199,8 @@ QWidget* TGifPage::buildUpperPanel()
     connect(picker_, &QToolButton::clicked, this, &TGifPage::SpeedButton4Click);
     setBackground(project_.background);
     auto* globalGrid = new QGridLayout(global);
+    globalGrid->setContentsMargins(6, 2, 6, 4);
+    globalGrid->setVerticalSpacing(2);
     globalGrid->addWidget(new QLabel(QStringLiteral("Width:")), 0, 0);
     globalGrid->addWidget(width_, 0, 1);
     globalGrid->addWidget(new QLabel(QStringLiteral("Height:")), 1, 0);
@@ -222,6 +226,9 @@ QWidget* TGifPage::buildUpperPanel()
     sizeLabel_ = new QLabel(QStringLiteral("Size: 0x0"));
     sizeLabel_->setObjectName(QStringLiteral("Label77"));
     auto* currentGrid = new QGridLayout(current);
+    currentGrid->setContentsMargins(6, 2, 6, 4);
+    currentGrid->setVerticalSpacing(2);
+    currentGrid->setRowStretch(3, 1);
     currentGrid->addWidget(new QLabel(QStringLiteral("Left:")), 0, 0);
     currentGrid->addWidget(offX_, 0, 1);
     currentGrid->addWidget(new QLabel(QStringLiteral("Top:")), 1, 0);
@@ -236,7 +243,7 @@ QWidget* TGifPage::buildUpperPanel()
     for (const char* name : kTransitionNames)
         effects->addItem(QString::fromLatin1(name));
     effects->setCurrentRow(0);
-    effects->setFixedHeight(90);
+    effects->setFixedHeight(64);
     auto* addEffect = new QPushButton(QStringLiteral("Add"));
     addEffect->setObjectName(QStringLiteral("btAddTransition"));
     addEffect->setToolTip(QStringLiteral("Adds the selected transition effect \r\nbetween the current image and the next image"));
@@ -244,10 +251,14 @@ QWidget* TGifPage::buildUpperPanel()
     auto* demo = new QPushButton(QStringLiteral("Demo"));
     demo->setObjectName(QStringLiteral("btTransitionDemo"));
     demo->setEnabled(false);
-    auto* transitionLayout = new QGridLayout(transition);
-    transitionLayout->addWidget(effects, 0, 0, 1, 2);
-    transitionLayout->addWidget(addEffect, 1, 0);
-    transitionLayout->addWidget(demo, 1, 1);
+    auto* transitionLayout = new QHBoxLayout(transition);
+    transitionLayout->setContentsMargins(6, 2, 6, 4);
+    transitionLayout->addWidget(effects, 1);
+    auto* transitionButtons = new QVBoxLayout;
+    transitionButtons->addWidget(addEffect);
+    transitionButtons->addWidget(demo);
+    transitionButtons->addStretch(1);
+    transitionLayout->addLayout(transitionButtons);
 
     // " Images order  " and the preview button.
     auto* order = new QGroupBox(QStringLiteral(" Images order  "));
@@ -255,31 +266,36 @@ QWidget* TGifPage::buildUpperPanel()
     forward_ = new QRadioButton(QStringLiteral("forward"));
     backward_ = new QRadioButton(QStringLiteral("backward"));
     forward_->setChecked(true);
-    auto* orderLayout = new QVBoxLayout(order);
+    auto* orderLayout = new QHBoxLayout(order);
+    orderLayout->setContentsMargins(4, 2, 4, 4);
+    orderLayout->setSpacing(4);
     orderLayout->addWidget(forward_);
     orderLayout->addWidget(backward_);
+    order->setMinimumWidth(order->sizeHint().width());
     connect(forward_, &QRadioButton::toggled, this, &TGifPage::RadioGroup1Click);
     previewButton_ = new QPushButton(QStringLiteral("Preview"));
     previewButton_->setObjectName(QStringLiteral("btGIFpreview"));
     previewButton_->setCheckable(true);
     connect(previewButton_, &QPushButton::clicked, this, [this] { guarded([this] { btGIFpreviewClick(); }); });
-    auto* orderColumn = new QVBoxLayout;
-    orderColumn->addWidget(order);
-    orderColumn->addWidget(previewButton_);
-    orderColumn->addStretch(1);
+    auto* orderRow = new QVBoxLayout;
+    orderRow->addWidget(order);
+    orderRow->addWidget(previewButton_);
+    orderRow->addStretch(1);
 
+    // Two rows so the page fits the window's minimum width.
     auto* upper = new QWidget;
     upper->setObjectName(QStringLiteral("Panel3"));
-    auto* row = new QHBoxLayout(upper);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addLayout(tools);
-    row->addWidget(list_);
-    row->addWidget(global);
-    row->addWidget(current);
-    row->addWidget(transition);
-    row->addLayout(orderColumn);
-    row->addStretch(1);
-    upper->setFixedHeight(175);
+    auto* grid = new QGridLayout(upper);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(2);
+    grid->addLayout(tools, 0, 0);
+    grid->addLayout(orderRow, 1, 0);
+    grid->addWidget(list_, 0, 1, 2, 1);
+    grid->addWidget(global, 0, 2);
+    grid->addWidget(current, 0, 3);
+    grid->addWidget(transition, 1, 2, 1, 2);
+    grid->setColumnStretch(4, 1);
     return upper;
 }
 

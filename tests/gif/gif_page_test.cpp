@@ -424,7 +424,7 @@ TEST_F(GifPageTest, Screenshots)
     const QString folder = qEnvironmentVariable("KELVARA_SCREENSHOT_DIR");
     if (folder.isEmpty())
         GTEST_SKIP() << "KELVARA_SCREENSHOT_DIR not set";
-    page.resize(1000, 560);
+    page.resize(565, 560);  // what the main window gives the page after growing for 320 x 240
     for (int k = 0; k < 4; ++k)
         store.addFrame(test::patternImage(320, 240, quint32(k + 1)), QStringLiteral("f"));
     click("SpeedButton23");
