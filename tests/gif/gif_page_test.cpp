@@ -185,6 +185,30 @@ TEST_F(GifPageTest, RemoveAllThenEmptyImageContinuesTheCounter)
     EXPECT_EQ(frameColor(0), QColor(10, 20, 30));
 }
 
+TEST_F(GifPageTest, SeriesAppendsInListOrderAndEmptiesTheListEvenOnCancel)
+{
+    const QString a = picture(QStringLiteral("a.png"), solid(40, 30, Qt::red));
+    const QString b = picture(QStringLiteral("b.png"), solid(80, 60, Qt::blue));
+    page.runSeries = [&](TForm22& dialog) {
+        dialog.findChild<QListWidget*>(QStringLiteral("ListBox1"))->addItems({b, a});
+        return false;
+    };
+    click("SpeedButton26");
+    EXPECT_EQ(project.count(), 0);
+    EXPECT_TRUE(series.paths().isEmpty());
+    page.runSeries = [&](TForm22& dialog) {
+        dialog.findChild<QListWidget*>(QStringLiteral("ListBox1"))->addItems({b, a});
+        return true;
+    };
+    click("SpeedButton26");
+    EXPECT_EQ(names(), (QStringList{"Image 1", "Image 2"}));
+    EXPECT_EQ(frameColor(0), QColor(Qt::blue));
+    EXPECT_EQ(frameColor(1), QColor(Qt::red));
+    EXPECT_EQ(project.globalSize, QSize(80, 60));  // set by the first file only
+    EXPECT_TRUE(series.paths().isEmpty());
+    EXPECT_EQ(list()->currentRow(), -1);
+}
+
 TEST_F(GifPageTest, OffsetMovesTheFrameOnTheCanvas)
 {
     QImage stripes(100, 100, QImage::Format_RGB888);
