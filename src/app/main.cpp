@@ -1,5 +1,6 @@
 // kelvara: the desktop program.
 #include "app/debug_hooks.h"
+#include "app/gif_animator_wiring.h"
 #include "app/image_editor_wiring.h"
 #include "app/video_wiring.h"
 #include "app/main_window.h"
@@ -20,7 +21,10 @@ int main(int argc, char** argv)
     SettingsStore settings;
     TForm1 form(dialogs, settings, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     dialogs.setParent(&form);
+    // The long-lived windows in their start-up order: the GIF page with the
+    // image-series dialog, then the video window.
     InstallImageEditor(form, imageSaveDialogChooser(&form));
+    InstallGifAnimator(form);
     InstallVideoWindows(form);
     form.show();
     RunDebugHooks(form);

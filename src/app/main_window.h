@@ -55,6 +55,8 @@ public:
     QString currentSourceFile;
     QString importedGifPath;
     QString importedGifName;
+    // File > Open hands a chosen ".gif" file here (the GIF page's import).
+    std::function<void(const QString& path)> gifImporter;
 
     void installCommand(Command command, std::function<void()> handler);
     QAction* commandAction(Command command) const;

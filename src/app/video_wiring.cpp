@@ -30,11 +30,11 @@ void openInWmvWindow(TForm1& form, const QString& path)
 
 } // namespace
 
-Tform_video& InstallVideoWindows(TForm1& form, GifImporter importGif)
+Tform_video& InstallVideoWindows(TForm1& form)
 {
     auto* video = new Tform_video(form.frameStore(), form.settings(), form.dialogs(), &form);
 
-    form.installCommand(TForm1::Command::OpenFile, [&form, video, importGif] {
+    form.installCommand(TForm1::Command::OpenFile, [&form, video] {
         const QString folder = QFileInfo(form.currentSourceFile).absolutePath();
         const std::optional<QString> chosen = form.dialogs().openFile(
             QStringLiteral("Open"), form.currentSourceFile.isEmpty() ? QString() : folder, VideoOpenFilters());
@@ -50,8 +50,8 @@ Tform_video& InstallVideoWindows(TForm1& form, GifImporter importGif)
             openInWmvWindow(form, *chosen);
             break;
         case OpenTarget::GifImport:
-            if (importGif)
-                importGif(*chosen);
+            if (form.gifImporter)
+                form.gifImporter(*chosen);
             break;
         case OpenTarget::None:
             break;

@@ -20,6 +20,7 @@ constexpr Subcommand kSubcommands[] = {
      "edit FRAME... --op OP --out-dir DIR [--format EXT] [--overwrite]"},
     {"gif", runGif,
      "gif FRAME... --out FILE.gif [--delay MS] [--background RRGGBB] [--size WxH] [--backward] [--overwrite]"},
+    {"gif-split", runGifSplit, "gif-split FILE.gif --out-dir DIR [--format EXT] [--base NAME] [--overwrite]"},
     {"transition", runTransition,
      "transition A B --kind K --steps N --out-dir DIR [--background RRGGBB] [--overwrite]"},
     {"compressors", runCompressors, "compressors [--size WxH] [--bits 1|4|8|24|32]"},

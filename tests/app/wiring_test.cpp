@@ -118,7 +118,8 @@ TEST_F(WiringTest, SaveAndPrintNeedFramesAndTheirCommands)
 TEST_F(WiringTest, OpenRoutesByExtensionAndRemembersTheFile)
 {
     QStringList imported;
-    Tform_video& video = InstallVideoWindows(form, [&](const QString& path) { imported << path; });
+    form.gifImporter = [&](const QString& path) { imported << path; };
+    Tform_video& video = InstallVideoWindows(form);
     EXPECT_EQ(form.settings().rateTime, 60.0);  // the video window sets its interval at creation
 
     const QString gif = documents.file(QStringLiteral("anim.GIF"));

@@ -1,0 +1,98 @@
+// The GIF import reader: frames at their own sizes with their delays, the
+// delay rule, and malformed files that must neither crash nor allocate from
+// sizes nobody checked.
+#include "gif/gif_import.h"
+#include "gif/gif_split.h"
+#include "gif/gif_project.h"
+#include "gif_bytes.h"
+
+#include <gtest/gtest.h>
+
+using gif_bytes::Frame;
+
+TEST(GifImport, FramesKeepTheirOwnSizeColourAndDelay)
+{
+    const QByteArray data = gif_bytes::gif(
+        120, 90, {{0, 0, 100, 80, 1, 7}, {0, 20, 120, 60, 2, 8}, {30, 0, 90, 90, 3, 10}});
+    const GifReadResult result = ReadGifFrames(data, QStringLiteral("three.gif"));
+    EXPECT_EQ(result.error, QString());
+    ASSERT_EQ(result.frames.size(), 3u);
+    const QSize sizes[] = {{100, 80}, {120, 60}, {90, 90}};
+    const int delays[] = {7, 8, 10};
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(result.frames[k].picture.size(), sizes[k]) << k;
+        EXPECT_EQ(result.frames[k].delay, delays[k]) << k;
+        EXPECT_EQ(result.frames[k].picture.pixelColor(5, 5), gif_bytes::kPalette[k + 1]) << k;
+    }
+}
+
+TEST(GifImport, DelayRuleTakesFourToFiveHundredHundredths)
+{
+    const struct {
+        int delay;
+        int expected;
+    } cases[] = {{10, 100}, {4, 40}, {500, 5000}, {3, 777}, {501, 777}, {0, 777}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ImportedFrameDelay(c.delay, 777), c.expected) << c.delay;
+}
+
+TEST(GifImport, MalformedFilesDecodeWhatTheyCanAndNameTheFile)
+{
+    const QByteArray good = gif_bytes::gif(4, 4, {{0, 0, 2, 2, 1, 5}});
+    QByteArray badCodeSize = gif_bytes::header(4, 4);
+    badCodeSize.append(gif_bytes::frame({0, 0, 2, 2, 1, 5}));
+    badCodeSize.append(gif_bytes::gif(4, 4, {{0, 0, 2, 2}}).mid(gif_bytes::header(4, 4).size()));
+    {
+        // second frame with an LZW minimum code size of 12
+        QByteArray second;
+        second.append(char(0x2C));
+        gif_bytes::put16(second, 0);
+        gif_bytes::put16(second, 0);
+        gif_bytes::put16(second, 2);
+        gif_bytes::put16(second, 2);
+        second.append('\0');
+        second.append(gif_bytes::imageData(4, 1, 12));
+        badCodeSize = gif_bytes::header(4, 4) + gif_bytes::frame({0, 0, 2, 2, 1, 5}) + second + char(0x3B);
+    }
+    const struct {
+        const char* name;
+        QByteArray data;
+        size_t frames;
+    } cases[] = {
+        {"intact", good, 1},
+        {"empty file", QByteArray(), 0},
+        {"not a GIF", QByteArray("PNG nonsense"), 0},
+        {"truncated header", good.left(8), 0},
+        {"truncated image data", good.left(good.size() - 6), 0},
+        {"missing trailer", good.left(good.size() - 1), 1},
+        {"frame outside the screen", gif_bytes::gif(4, 4, {{0, 0, 2, 2, 1}, {3, 3, 2, 2, 1}}), 1},
+        {"zero-size frame", gif_bytes::gif(4, 4, {{0, 0, 2, 2, 1}, {0, 0, 0, 2, 1}}), 1},
+        {"huge screen in a tiny file", gif_bytes::gif(65535, 65535, {{0, 0, 65535, 65535, 1}}).left(60), 0},
+        {"huge frame on a huge screen", gif_bytes::gif(65535, 65535, {{0, 0, 65535, 65535, 1}}).left(200), 0},
+        {"bad LZW code size", badCodeSize, 1},
+    };
+    for (const auto& c : cases) {
+        const GifReadResult result = ReadGifFrames(c.data, QStringLiteral("broken.gif"));
+        EXPECT_EQ(result.frames.size(), c.frames) << c.name;
+        if (c.frames == 1 && std::string(c.name) == "intact")
+            EXPECT_TRUE(result.error.isEmpty()) << c.name;
+        else if (std::string(c.name) != "missing trailer")
+            EXPECT_TRUE(result.error.contains(QStringLiteral("broken.gif"))) << c.name << " " << result.error.toStdString();
+    }
+}
+
+TEST(GifSplitNaming, SixDigitsLowerCaseExtensionAndBaseName)
+{
+    const SplitNaming naming = SplitNamingOf(QStringLiteral("/out/Shot.PNG"));
+    EXPECT_EQ(naming.target(1), QStringLiteral("/out/Shot000001.png"));
+    EXPECT_EQ(naming.target(2), QStringLiteral("/out/Shot000002.png"));
+    EXPECT_EQ(SplitProposedName(QStringLiteral("/anim/walk.gif")), QStringLiteral("/anim/walk.jpg"));
+    EXPECT_EQ(SplitProposedName(QString()), QStringLiteral(".jpg"));
+    const struct {
+        int number;
+        const char* text;
+    } numbers[] = {{1, "000001"}, {99, "000099"}, {1000, "001000"}, {99999, "099999"},
+                   {100000, "100000"}, {1000000, "1000000"}, {1234567, "1234567"}};
+    for (const auto& n : numbers)
+        EXPECT_EQ(SixDigitNumber(n.number), QString::fromLatin1(n.text));
+}
