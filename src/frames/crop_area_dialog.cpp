@@ -1,5 +1,7 @@
 #include "frames/crop_area_dialog.h"
 
+#include "platform/ui/dialog_buttons.h"
+
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -41,11 +43,7 @@ TfCropArea::TfCropArea(const QSize& pictureSize, const QRect& cropRect, QWidget*
     left_ = addField(form, QStringLiteral("Left:"), "edLeft", cropRect.left());
     top_ = addField(form, QStringLiteral("Top:"), "edTop", cropRect.top());
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancel"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* buttons = OkCancelButtons(*this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(sizeGroup);

@@ -1,5 +1,7 @@
 #include "frames/rotate_dialog.h"
 
+#include "platform/ui/dialog_buttons.h"
+
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -32,11 +34,7 @@ TfRotate::TfRotate(QWidget* parent) : QDialog(parent)
         layout->addWidget(buttons_[i]);
     }
     buttons_[0]->setChecked(true);
-    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    box->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("btOK"));
-    box->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("btCancel"));
-    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* box = OkCancelButtons(*this);
     layout->addWidget(box);
     setFixedSize(sizeHint().expandedTo(QSize(287, 126)));
 }
