@@ -3,6 +3,7 @@
 // a and b directly (not from Percent) with the rounding each formula names.
 #include "avi/transition_catalogue.h"
 #include "platform/numbers.h"
+#include "platform/parallel_rows.h"
 #include "platform/random.h"
 
 #include <algorithm>
@@ -26,26 +27,44 @@ struct BlendWeights {
     double y[256];
 };
 
+// Round(v) for 0 <= v < 2^51: adding and taking away 2^52 leaves exactly the
+// nearest integer, halves to even, as the current rounding does; unlike
+// nearbyint this compiles to plain vector arithmetic.
+inline uchar roundByte(double v)
+{
+    constexpr double kShift = 4503599627370496.0; // 2^52
+    return static_cast<uchar>(static_cast<int>((v + kShift) - kShift));
+}
+
 void blendPictures(TransitionStep& s, const QImage& first, const QImage& second, const BlendWeights& weights)
 {
     std::vector<uchar> table(256 * 256);
     for (int x = 0; x < 256; ++x) {
+        uchar* row = table.data() + (size_t(x) << 8);
+        const double wx = weights.x[x];
         for (int y = 0; y < 256; ++y)
-            table[size_t(x) << 8 | size_t(y)] = static_cast<uchar>(Round(weights.x[x] + weights.y[y]));
+            row[y] = roundByte(wx + weights.y[y]);
     }
     const uchar* lookup = table.data();
-    for (int row = 0; row < s.H; ++row) {
-        const auto* from = reinterpret_cast<const QRgb*>(first.constScanLine(row));
-        const auto* to = reinterpret_cast<const QRgb*>(second.constScanLine(row));
-        auto* out = reinterpret_cast<QRgb*>(s.out.scanLine(row));
-        for (int column = 0; column < s.W; ++column) {
-            const QRgb f = from[column];
-            const QRgb t = to[column];
-            out[column] = 0xff000000u | uint32_t(lookup[(f >> 8 & 0xff00) | (t >> 16 & 0xff)]) << 16
-                          | uint32_t(lookup[(f & 0xff00) | (t >> 8 & 0xff)]) << 8
-                          | uint32_t(lookup[(f << 8 & 0xff00) | (t & 0xff)]);
+    // Detach the output once here, not from several threads at a time.
+    uchar* outBits = s.out.bits();
+    const qsizetype outStride = s.out.bytesPerLine();
+    // Rows are independent; a 1080p step is worth both cores.
+    constexpr int kMinRowsPerBand = 64;
+    ForEachRowBand(s.H, kMinRowsPerBand, [&](int firstRow, int endRow) {
+        for (int row = firstRow; row < endRow; ++row) {
+            const auto* from = reinterpret_cast<const QRgb*>(first.constScanLine(row));
+            const auto* to = reinterpret_cast<const QRgb*>(second.constScanLine(row));
+            auto* out = reinterpret_cast<QRgb*>(outBits + row * outStride);
+            for (int column = 0; column < s.W; ++column) {
+                const QRgb f = from[column];
+                const QRgb t = to[column];
+                out[column] = 0xff000000u | uint32_t(lookup[(f >> 8 & 0xff00) | (t >> 16 & 0xff)]) << 16
+                              | uint32_t(lookup[(f & 0xff00) | (t >> 8 & 0xff)]) << 8
+                              | uint32_t(lookup[(f << 8 & 0xff00) | (t & 0xff)]);
+            }
         }
-    }
+    });
 }
 
 // (b - a) * x / b + a * y / b

@@ -110,24 +110,29 @@ TEST(TransitionEngine, BlendsRoundEveryByteLikeTheFormula)
         }
         }
     };
-    for (uint32_t kind : {1u, 2u, 3u, 4u}) {
-        for (int b : {1, 2, 3, 4, 5, 7, 10, 255}) {
-            for (int a = 1; a <= b; a += std::max(1, b / 6)) {
-                TransitionEngine engine = preparedEngine(QSize(17, 9), uint32_t(a * 31 + b));
-                engine.RenderTransitionStep(a, b, kind);
-                for (int y = 0; y < 9; ++y) {
-                    for (int x = 0; x < 17; ++x) {
-                        const QRgb o = pixelAt(engine.OutgoingImage, x, y);
-                        const QRgb i = pixelAt(engine.IncomingImage, x, y);
-                        const QRgb out = pixelAt(engine.TransitionImage, x, y);
-                        for (int shift : {0, 8, 16}) {
-                            const int expected = reference(kind, a, b, int(o >> shift & 0xff), int(i >> shift & 0xff),
-                                                           int(kBackground >> shift & 0xff));
-                            ASSERT_EQ(int(out >> shift & 0xff), expected)
-                                << "kind " << kind << " step " << a << "/" << b << " at " << x << "," << y;
-                        }
-                    }
+    auto checkEveryByte = [&](QSize size, uint32_t kind, int a, int b) {
+        TransitionEngine engine = preparedEngine(size, uint32_t(a * 31 + b));
+        engine.RenderTransitionStep(a, b, kind);
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                const QRgb o = pixelAt(engine.OutgoingImage, x, y);
+                const QRgb i = pixelAt(engine.IncomingImage, x, y);
+                const QRgb out = pixelAt(engine.TransitionImage, x, y);
+                for (int shift : {0, 8, 16}) {
+                    const int expected = reference(kind, a, b, int(o >> shift & 0xff), int(i >> shift & 0xff),
+                                                   int(kBackground >> shift & 0xff));
+                    ASSERT_EQ(int(out >> shift & 0xff), expected)
+                        << "kind " << kind << " step " << a << "/" << b << " at " << x << "," << y;
                 }
+            }
+        }
+    };
+    // The tall picture is blended in row bands on several threads.
+    for (const QSize size : {QSize(17, 9), QSize(3, 301)}) {
+        for (uint32_t kind : {1u, 2u, 3u, 4u}) {
+            for (int b : {1, 2, 3, 4, 5, 7, 10, 255}) {
+                for (int a = 1; a <= b; a += std::max(1, b / 6))
+                    checkEveryByte(size, kind, a, b);
             }
         }
     }
