@@ -8,9 +8,11 @@
 //       and exits; a whole process for avi_writer_vs_ffmpeg.sh to time.
 //   avi_writer_bench --read FRAME.bmp...
 //       Only reads the pictures: the part of --write that is not the writer's.
+// Pictures are read as the program reads them (ImageFile::load).
 #include "avi/avi_dib.h"
 #include "avi/avi_writer.h"
 #include "platform/error.h"
+#include "platform/image/image_file.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -82,14 +84,14 @@ int writeFrames(QStringList args)
     writer.SetQuality(takeOption(args, "--quality").toUInt());
     const QFileInfo target(writer.filename);
     writer.TempFileName = target.absolutePath() + "/~AviTemp_" + target.fileName();
-    const QImage first(args.value(0));
+    const QImage first = ImageFile::load(args.value(0));
     writer.Width = first.width();
     writer.Height = first.height();
     writer.FrameTime = 40;
     writer.SelectCompressor(code == "none" ? QString() : code);
     writer.BeginVideo();
     for (const QString& path : args)
-        writer.AddFrame(QImage(path));
+        writer.AddFrame(ImageFile::load(path));
     writer.EndVideo();
     writer.WriteVideo();
     return 0;
@@ -101,7 +103,7 @@ int readFrames(const QStringList& paths)
 {
     qint64 pixels = 0;
     for (const QString& path : paths)
-        pixels += QImage(path).sizeInBytes();
+        pixels += ImageFile::load(path).sizeInBytes();
     return pixels > 0 ? 0 : 1;
 }
 
@@ -109,7 +111,12 @@ int main(int argc, char** argv)
 {
     if (argc > 1 && std::strcmp(argv[1], "--read") == 0) {
         QCoreApplication app(argc, argv);
-        return readFrames(app.arguments().mid(2));
+        try {
+            return readFrames(app.arguments().mid(2));
+        } catch (const KelvaraError& error) {
+            std::fprintf(stderr, "%s\n", error.what());
+            return 1;
+        }
     }
     if (argc > 1 && std::strcmp(argv[1], "--write") == 0) {
         QCoreApplication app(argc, argv);

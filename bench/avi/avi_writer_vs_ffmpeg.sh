@@ -39,10 +39,10 @@ median() {
          "$(printf '%s\n' "${cpus[@]}" | sort -n | sed -n "${middle}p")"
 }
 
-# The writer's runs include Qt reading the BMP files, which ffmpeg's runs do
-# with its own, faster BMP decoder; show that share on its own.
+# Both sides read the BMP files, ffmpeg with its decoder, the writer's runs
+# with the program's reader; show that share on its own.
 read -r read_wall read_cpu < <(median "$bench" --read "$work"/frames/*.bmp)
-echo "reading the BMP files with Qt alone: wall $read_wall s, cpu $read_cpu s"
+echo "reading the BMP files alone: wall $read_wall s, cpu $read_cpu s"
 printf '%-8s %-7s %8s %8s %7s %8s %8s %7s\n' encoder mode wall_s ffmpeg ratio cpu_s ffmpeg ratio
 for pair in "mjpeg MJPG" "mpeg4 FMP4" "huffyuv HFYU"; do
     set -- $pair

@@ -1,6 +1,9 @@
 #include "avi/avi_dib.h"
 
+#include "platform/pixel_rows.h"
+
 #include <QPainter>
+#include <QtEndian>
 #include <array>
 #include <cstring>
 
@@ -104,6 +107,23 @@ inline uint8_t index4(const std::array<uint8_t, 32768>& lookup, QRgb c)
 
 inline bool isWhite(QRgb c) { return qRed(c) * 299 + qGreen(c) * 587 + qBlue(c) * 114 >= 128000; }
 
+// 24 bits from B,G,R,X words: each pixel is stored as a whole little-endian
+// word whose fourth byte the next pixel overwrites; the last pixel is stored
+// byte by byte so nothing is written past it.
+void packRow24(const QRgb* in, int width, uint8_t* out)
+{
+    for (int x = 0; x + 1 < width; ++x, out += 3) {
+        const uint32_t pixel = qToLittleEndian(uint32_t(in[x]));
+        std::memcpy(out, &pixel, 4);
+    }
+    if (width > 0) {
+        const QRgb last = in[width - 1];
+        out[0] = uint8_t(qBlue(last));
+        out[1] = uint8_t(qGreen(last));
+        out[2] = uint8_t(qRed(last));
+    }
+}
+
 void packRow(const QRgb* in, int width, int bits, uint8_t* out)
 {
     switch (bits) {
@@ -111,11 +131,7 @@ void packRow(const QRgb* in, int width, int bits, uint8_t* out)
         std::memcpy(out, in, size_t(width) * 4);
         break;
     case 24:
-        for (int x = 0; x < width; ++x, out += 3) {
-            out[0] = uint8_t(qBlue(in[x]));
-            out[1] = uint8_t(qGreen(in[x]));
-            out[2] = uint8_t(qRed(in[x]));
-        }
+        packRow24(in, width, out);
         break;
     case 8:
         for (int x = 0; x < width; ++x)
@@ -203,11 +219,16 @@ const QVector<QRgb>& DibColorTable(int bits)
 
 QImage ComposeWorkFrame(const QImage& source, int width, int height, bool stretch)
 {
+    // Stretching or centring a same-size picture changes nothing, and both
+    // opaque formats pack directly.
+    const bool sameSize = source.size() == QSize(width, height);
+    if (sameSize && (source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_RGB888))
+        return source;
     const QImage picture = source.convertToFormat(QImage::Format_RGB32);
     if (picture.isNull() != source.isNull())
         return QImage();   // no memory for the converted picture
-    if (picture.size() == QSize(width, height))
-        return picture;   // stretching or centring a same-size picture changes nothing
+    if (sameSize)
+        return picture;
     QImage canvas(width, height, QImage::Format_RGB32);
     if (canvas.isNull())
         return canvas;
@@ -225,12 +246,20 @@ QImage ComposeWorkFrame(const QImage& source, int width, int height, bool stretc
 
 void PackDib(const QImage& frame, const DibLayout& layout, uint8_t* out)
 {
+    const bool rgbBytes = frame.format() == QImage::Format_RGB888;
+    if (rgbBytes && layout.bits != 24) {
+        PackDib(frame.convertToFormat(QImage::Format_RGB32), layout, out);
+        return;
+    }
     const int stride = layout.stride();
+    const int used = (layout.width * layout.bits + 7) / 8;
     for (int y = 0; y < layout.height; ++y) {
         uint8_t* row = out + int64_t(layout.height - 1 - y) * stride;
-        const int used = (layout.width * layout.bits + 7) / 8;
         std::memset(row + used, 0, size_t(stride - used));
-        packRow(reinterpret_cast<const QRgb*>(frame.constScanLine(y)), layout.width, layout.bits, row);
+        if (rgbBytes)
+            ReverseRgbRow(frame.constScanLine(y), layout.width, row);
+        else
+            packRow(reinterpret_cast<const QRgb*>(frame.constScanLine(y)), layout.width, layout.bits, row);
     }
 }
 

@@ -43,11 +43,13 @@ const QVector<QRgb>& DibColorTable(int bits);
 // bitmap takes a picture: stretched over the whole canvas (nearest pixel), or
 // at its own size with its top-left corner at ((W − w) div 2, (H − h) div 2),
 // division truncating toward zero, so a larger picture is cut at the edges.
-// The result is Format_RGB32; a null picture leaves the canvas black. Returns
-// a null QImage when the canvas or the converted picture cannot be allocated.
+// The result is Format_RGB32, or the source itself when it already has the
+// frame size in Format_RGB32 or Format_RGB888; a null picture leaves the
+// canvas black. Returns a null QImage when the canvas or the converted
+// picture cannot be allocated.
 QImage ComposeWorkFrame(const QImage& source, int width, int height, bool stretch);
 
-// Writes `frame` (Format_RGB32, layout.width × layout.height) as DIB bits into
+// Writes `frame` (Format_RGB32 or Format_RGB888, layout.width × layout.height) as DIB bits into
 // `out` (layout.imageSize() bytes), bottom row first. Colours map to the
 // nearest table entry for 8 bits or fewer (exact for colours of the table).
 void PackDib(const QImage& frame, const DibLayout& layout, uint8_t* out);

@@ -90,7 +90,8 @@ int AviOutput::open(const QString& path)
     context_.reset(context);
     if (result < 0)
         return result;
-    return avio_open(&context->pb, path.toUtf8().constData(), AVIO_FLAG_WRITE);
+    // The explicit protocol keeps a name such as "pipe:1" an ordinary file name.
+    return avio_open(&context->pb, QFile::encodeName("file:" + path).constData(), AVIO_FLAG_WRITE);
 }
 
 int AviOutput::createStream()

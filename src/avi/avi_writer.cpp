@@ -5,6 +5,7 @@
 #include "avi/compressor_list.h"
 #include "platform/error.h"
 #include "platform/numbers.h"
+#include "platform/serial_worker.h"
 
 #include <QDir>
 #include <QFile>
@@ -112,6 +113,7 @@ struct AviWriter::Session {
     QString filename;
     QString tempFile;
     bool madeTempFile = false;
+    bool frameFailureRaised = false;
 
     ReplacingFile final;       // direct mode: filename under its temporary name
     AviOutput output;          // the file the frames go to
@@ -119,8 +121,14 @@ struct AviWriter::Session {
     bool compressing = false;
     std::vector<uint8_t> dib;  // the current frame's DIB bits
 
+    // Packs, compresses and writes each frame while the caller prepares the
+    // next one. Once the stream is set up, output, encoder and dib belong to
+    // it until it is waited for.
+    std::optional<SerialWorker> frameWriter{std::in_place};
+
     ~Session()
     {
+        frameWriter.reset();   // its job may still use the output
         output.close();
         if (madeTempFile)
             QFile::remove(tempFile);
@@ -266,16 +274,35 @@ void AviWriter::writeFrame(const QImage& frame)
     Session& session = *session_;
     if (frameCount_ == 0)
         setUpStream();
-    PackDib(frame, session.layout, session.dib.data());
-    const int result = session.compressing
-        ? session.encoder.encode(session.dib.data(), frameCount_,
-                                 [&session](AVPacket* packet) { return session.output.writePacket(packet); })
-        : session.output.writeRaw(session.dib.data(), int64_t(session.dib.size()), frameCount_);
-    if (result < 0)
-        raise(QStringLiteral("Failed to add Frame. Err: ") + hex8(result));
+    raiseFrameFailure();
+    const int64_t index = frameCount_;
+    session.frameWriter->submit([&session, frame, index]() -> int {
+        try {
+            PackDib(frame, session.layout, session.dib.data());
+        } catch (const std::bad_alloc&) {
+            return AVERROR(ENOMEM);
+        }
+        return session.compressing
+            ? session.encoder.encode(session.dib.data(), index,
+                                     [&session](AVPacket* packet) { return session.output.writePacket(packet); })
+            : session.output.writeRaw(session.dib.data(), int64_t(session.dib.size()), index);
+    });
     ++frameCount_;
     if (frameCount_ % 20 == 0)
         reportProgress(frameCount_);
+}
+
+// A frame is written while the caller prepares the next, so its failure is
+// raised by the following AddFrame or by EndVideo, once; WriteVideo then
+// reports the file as unwritable.
+void AviWriter::raiseFrameFailure(bool waitForAll)
+{
+    Session& session = *session_;
+    const int result = waitForAll ? session.frameWriter->wait() : session.frameWriter->error();
+    if (result < 0 && !session.frameFailureRaised) {
+        session.frameFailureRaised = true;
+        raise(QStringLiteral("Failed to add Frame. Err: ") + hex8(result));
+    }
 }
 
 void AviWriter::setUpStream()
@@ -304,8 +331,11 @@ void AviWriter::reportProgress(int32_t frameCount)
 
 void AviWriter::EndVideo()
 {
+    const bool wasBegun = begun_;
     begun_ = false;
     ended_ = true;
+    if (wasBegun && session_ && !aborted_)
+        raiseFrameFailure(true);
 }
 
 void AviWriter::WriteVideo()
@@ -328,6 +358,8 @@ void AviWriter::WriteVideo()
     } backToIdle{this};
     if (!session_)
         raiseCannotWrite(AVERROR(EINVAL));
+    if (const int failed = session_->frameWriter->wait(); failed < 0)
+        raiseCannotWrite(failed);
     if (!session_->output.started())
         setUpStream();   // no frames at all: a file with an empty stream
     if (session_->direct)
@@ -384,7 +416,8 @@ void AviWriter::finishFromTemporary()
     ffmpeg::InputFormatContext input;
     if (result >= 0) {
         AVFormatContext* context = nullptr;
-        result = avformat_open_input(&context, QFile::encodeName(session.tempFile).constData(), nullptr, nullptr);
+        result = avformat_open_input(&context, QFile::encodeName("file:" + session.tempFile).constData(), nullptr,
+                                     nullptr);
         input.reset(context);
     }
     ffmpeg::Packet packet = ffmpeg::makePacket();

@@ -18,8 +18,10 @@
 // failed or aborted write never leaves a partial file and never destroys the
 // file it was to replace.
 //
-// Errors are KelvaraError with the product's fixed texts. Everything runs on
-// the caller's thread, OnProgress included; the class is not thread-safe.
+// Errors are KelvaraError with the product's fixed texts. The caller's frames
+// are packed, compressed and written on a thread of the writer's own while
+// the caller prepares the next frame; everything else, OnProgress included,
+// runs on the caller's thread. The class is not thread-safe.
 #include "avi/avi_dib.h"
 #include "avi/compressor_options.h"
 
@@ -107,13 +109,15 @@ public:
     // the pixel format. Does nothing once aborted; raises "Video must be
     // initialized." outside BeginVideo … EndVideo. The first frame sets up the
     // stream ("Failed to create compressed stream", "Failed to set AVI stream
-    // format"); a write failure raises "Failed to add Frame. Err: " + 8 hex
-    // digits; a frame size that cannot be allocated raises "Failed to retrieve
-    // bitmap header and pixels. Err: " + error number. Calls OnProgress after
-    // every 20th frame.
+    // format"); a frame size that cannot be allocated raises "Failed to
+    // retrieve bitmap header and pixels. Err: " + error number. Calls
+    // OnProgress after every 20th frame. The frame is written in the
+    // background: a write failure raises "Failed to add Frame. Err: " + 8 hex
+    // digits from one of the next AddFrame calls or from EndVideo.
     void AddFrame(const QImage& bitmap);
 
-    // Ends the frames; WriteVideo may follow.
+    // Ends the frames once every frame is written; WriteVideo may follow.
+    // Raises a write failure not yet raised by AddFrame.
     void EndVideo();
 
     // Produces filename. Before EndVideo: releases everything and raises
@@ -134,6 +138,7 @@ private:
 
     DibLayout layout() const;
     void writeFrame(const QImage& frame);
+    void raiseFrameFailure(bool waitForAll = false);
     void setUpStream();
     void reportProgress(int32_t frameCount);
     void finishDirect();

@@ -103,6 +103,8 @@ TEST_P(RawDepths, FramesReadBackExactlyWithTheirHeaderAndColourTable)
     std::vector<QImage> frames;
     for (quint32 seed = 1; seed <= 3; ++seed)
         frames.push_back(exactImage(writer.Width, writer.Height, c.bits, seed));
+    // The program's loaded pictures come as R,G,B bytes; they take another packing path.
+    frames[1] = frames[1].convertToFormat(QImage::Format_RGB888);
     writeAll(writer, frames);
 
     const QJsonObject stream = probeStream(writer.filename);
@@ -146,6 +148,22 @@ INSTANTIATE_TEST_SUITE_P(AllDepths, RawDepths,
                          [](const auto& info) {
                              return std::to_string(info.param.bits) + "bits" + (info.param.direct ? "Direct" : "Temp");
                          });
+
+// 24-bit rows are packed a word per pixel; the last pixel of a row must not
+// spill into the row padding or the next row, whatever the width.
+TEST_F(AviWriterTest, NarrowFramesOfBothPictureFormatsReadBackExactly)
+{
+    for (const int width : {1, 2, 3, 5}) {
+        writer.Width = width;
+        writer.Height = 4;
+        const QImage picture = test::patternImage(width, 4, quint32(width)).convertToFormat(QImage::Format_RGB32);
+        writeAll(writer, {picture, picture.convertToFormat(QImage::Format_RGB888)});
+        const std::vector<QImage> decoded = decodeFrames(writer.filename, width, 4);
+        ASSERT_EQ(decoded.size(), 2u) << "width " << width;
+        for (const QImage& frame : decoded)
+            EXPECT_EQ(test::imageDifference(picture, frame), "") << "width " << width;
+    }
+}
 
 TEST(AviWriterPixelFormat, OnlyWritableDepthsAreAccepted)
 {

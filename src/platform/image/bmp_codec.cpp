@@ -2,6 +2,7 @@
 
 #include "platform/error.h"
 #include "platform/image/image_limits.h"
+#include "platform/pixel_rows.h"
 
 #include <QtEndian>
 #include <cmath>
@@ -51,12 +52,15 @@ std::optional<QImage> decode(const uchar* data, qint64 size, const QString& path
     QImage picture(int(width), int(height), QImage::Format_RGB888);
     if (picture.isNull())
         throw damaged(path, QStringLiteral("not enough memory for the picture"));
-    const int step = bitCount / 8;
     const bool bottomUp = signedHeight > 0;
     for (int y = 0; y < height; ++y) {
         const uchar* in = data + pixelOffset + stride * (bottomUp ? height - 1 - y : y);
         uchar* out = picture.scanLine(y);
-        for (qint64 x = 0; x < width; ++x, in += step, out += 3) {
+        if (bitCount == 24) {
+            ReverseRgbRow(in, int(width), out);
+            continue;
+        }
+        for (qint64 x = 0; x < width; ++x, in += 4, out += 3) {
             out[0] = in[2];
             out[1] = in[1];
             out[2] = in[0];
@@ -101,12 +105,7 @@ QByteArray encode(const QImage& picture, int dpi)
     uchar* pixels = info + kInfoHeaderSize;
     for (qint64 y = 0; y < height; ++y) {
         const uchar* in = source.constScanLine(int(height - 1 - y));
-        uchar* row = pixels + stride * y;
-        for (qint64 x = 0; x < width; ++x, in += 3, row += 3) {
-            row[0] = in[2];
-            row[1] = in[1];
-            row[2] = in[0];
-        }
+        ReverseRgbRow(in, int(width), pixels + stride * y);
     }
     return bytes;
 }

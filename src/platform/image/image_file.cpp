@@ -102,13 +102,8 @@ QByteArray readBytes(QFile& file, const QString& path)
 
 QImage loadBitmap(QFile& file, const QString& path)
 {
-    // Mapping the file spares a copy of the work folder's large frames.
-    if (uchar* mapped = file.map(0, file.size())) {
-        std::optional<QImage> picture = BmpCodec::decode(mapped, file.size(), path);
-        file.unmap(mapped);
-        if (picture)
-            return *picture;
-    }
+    // Read, not mapped: a mapped file that another program shortens while it
+    // is decoded would end the process, and one read is as fast here.
     const QByteArray bytes = readBytes(file, path);
     if (std::optional<QImage> picture
         = BmpCodec::decode(reinterpret_cast<const uchar*>(bytes.constData()), bytes.size(), path))
