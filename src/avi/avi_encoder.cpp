@@ -39,9 +39,8 @@ int DibEncoder::open(const AVCodec* codec, const EncoderSetup& setup)
     layout_ = setup.layout;
     sourceFormat_ = sourceFormatOf(layout_.bits);
     context_.reset(avcodec_alloc_context3(codec));
-    frame_ = ffmpeg::makeFrame();
     packet_ = ffmpeg::makePacket();
-    if (!context_ || !frame_ || !packet_)
+    if (!context_ || !packet_)
         return AVERROR(ENOMEM);
 
     AVCodecContext* context = context_.get();
@@ -65,11 +64,9 @@ int DibEncoder::open(const AVCodec* codec, const EncoderSetup& setup)
     if (av_dict_count(options) > 0)
         return AVERROR_OPTION_NOT_FOUND;   // a remembered setting the encoder does not know
 
-    frame_->format = context->pix_fmt;
-    frame_->width = layout_.width;
-    frame_->height = layout_.height;
-    if ((result = av_frame_get_buffer(frame_.get(), 0)) < 0)
-        return result;
+    frame_ = makeFrame();
+    if (!frame_)
+        return AVERROR(ENOMEM);
 
     for (int i = 0; i < layout_.colorTable.size(); ++i)
         palette_[i] = layout_.colorTable[i] | 0xff000000u;
@@ -84,7 +81,20 @@ int DibEncoder::open(const AVCodec* codec, const EncoderSetup& setup)
     return 0;
 }
 
-int DibEncoder::fillFrame(const uint8_t* dib)
+ffmpeg::Frame DibEncoder::makeFrame() const
+{
+    ffmpeg::Frame frame = ffmpeg::makeFrame();
+    if (!frame)
+        return frame;
+    frame->format = context_->pix_fmt;
+    frame->width = layout_.width;
+    frame->height = layout_.height;
+    if (av_frame_get_buffer(frame.get(), 0) < 0)
+        frame.reset();
+    return frame;
+}
+
+int DibEncoder::convert(const uint8_t* dib, AVFrame* frame)
 {
     const int stride = layout_.stride();
     const uint8_t* source[4] = {dib + int64_t(layout_.height - 1) * stride, nullptr, nullptr, nullptr};
@@ -106,30 +116,33 @@ int DibEncoder::fillFrame(const uint8_t* dib)
         sourceStride[1] = 4;
     }
 
-    int result = av_frame_make_writable(frame_.get());
+    // The encoder may still hold the frame's last pictures; then it gets new ones.
+    const int result = av_frame_make_writable(frame);
     if (result < 0)
         return result;
     if (scale_) {
-        sws_scale(scale_.get(), source, sourceStride, 0, layout_.height, frame_->data, frame_->linesize);
+        sws_scale(scale_.get(), source, sourceStride, 0, layout_.height, frame->data, frame->linesize);
     } else {
-        av_image_copy_plane(frame_->data[0], frame_->linesize[0], source[0], sourceStride[0],
+        av_image_copy_plane(frame->data[0], frame->linesize[0], source[0], sourceStride[0],
                             av_image_get_linesize(sourceFormat_, layout_.width, 0), layout_.height);
         if (sourceFormat_ == AV_PIX_FMT_PAL8)
-            std::memcpy(frame_->data[1], palette_, sizeof palette_);
+            std::memcpy(frame->data[1], palette_, sizeof palette_);
     }
     return 0;
 }
 
+int DibEncoder::send(AVFrame* frame, int64_t index, const PacketSink& sink)
+{
+    frame->pts = index;
+    frame->quality = context_->global_quality;   // fixed-quantiser encoders read it per frame
+    const int result = avcodec_send_frame(context_.get(), frame);
+    return result < 0 ? result : drain(sink);
+}
+
 int DibEncoder::encode(const uint8_t* dib, int64_t index, const PacketSink& sink)
 {
-    int result = fillFrame(dib);
-    if (result < 0)
-        return result;
-    frame_->pts = index;
-    frame_->quality = context_->global_quality;   // fixed-quantiser encoders read it per frame
-    if ((result = avcodec_send_frame(context_.get(), frame_.get())) < 0)
-        return result;
-    return drain(sink);
+    const int result = convert(dib, frame_.get());
+    return result < 0 ? result : send(frame_.get(), index, sink);
 }
 
 int DibEncoder::flush(const PacketSink& sink)

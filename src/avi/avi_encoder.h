@@ -44,11 +44,20 @@ public:
     // bytes, bottom row first) and hands every packet ready so far to `sink`.
     int encode(const uint8_t* dib, int64_t index, const PacketSink& sink);
 
+    // encode in two halves, so that the next frame can be converted while
+    // this one is compressed: convert and send may run at the same time on
+    // two threads, each of them on one thread only.
+    // A frame of the encoder's format and size for convert (null when out of memory).
+    ffmpeg::Frame makeFrame() const;
+    // Converts DIB bits into `frame`; the frame must not be with send at the time.
+    int convert(const uint8_t* dib, AVFrame* frame);
+    // Compresses a converted frame as number `index`, as encode does.
+    int send(AVFrame* frame, int64_t index, const PacketSink& sink);
+
     // Drains the encoder's delayed packets into `sink` at the end.
     int flush(const PacketSink& sink);
 
 private:
-    int fillFrame(const uint8_t* dib);
     int drain(const PacketSink& sink);
 
     DibLayout layout_;

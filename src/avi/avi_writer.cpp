@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QRandomGenerator>
 #include <QScreen>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -420,21 +421,39 @@ void AviWriter::finishFromTemporary()
                                      nullptr);
         input.reset(context);
     }
+    // The encoder compresses one frame while the next is read and converted;
+    // three frames: one being converted, one waiting, one being compressed.
+    // The worker is declared last so that it stops before what its jobs use.
+    std::array<ffmpeg::Frame, 3> frames;
+    SerialWorker compressing(1);
+    for (ffmpeg::Frame& frame : frames) {
+        if (result >= 0 && compress && !(frame = encoder.makeFrame()))
+            result = AVERROR(ENOMEM);
+    }
     ffmpeg::Packet packet = ffmpeg::makePacket();
     const int64_t frameSize = session.layout.imageSize();
     for (int64_t index = 0; result >= 0 && index < frameCount_; ++index) {
         result = av_read_frame(input.get(), packet.get());
         if (result >= 0 && packet->size != frameSize)
             result = AVERROR_INVALIDDATA;
-        if (result >= 0)
-            result = compress ? encoder.encode(packet->data, index, sink)
-                              : output.writeRaw(packet->data, packet->size, index);
+        if (result >= 0 && compress) {
+            AVFrame* frame = frames[size_t(index % 3)].get();
+            result = encoder.convert(packet->data, frame);
+            if (result >= 0) {
+                compressing.submit([&encoder, &sink, frame, index] { return encoder.send(frame, index, sink); });
+                result = compressing.error();
+            }
+        } else if (result >= 0) {
+            result = output.writeRaw(packet->data, packet->size, index);
+        }
         av_packet_unref(packet.get());
         const int percent = int((index + 1) * 100 / frameCount_);
         reportProgress(int32_t(int64_t(frameCount_) * percent / 100));
         if (aborted_)
             return;   // the user stopped: no file, no error
     }
+    if (result >= 0)
+        result = compressing.wait();
     if (result >= 0 && compress)
         result = encoder.flush(sink);
     if (result >= 0)
