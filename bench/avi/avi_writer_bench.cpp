@@ -12,6 +12,7 @@
 #include "avi/avi_dib.h"
 #include "avi/avi_writer.h"
 #include "platform/error.h"
+#include "platform/frame_memory.h"
 #include "platform/image/image_file.h"
 
 #include <QCoreApplication>
@@ -109,6 +110,7 @@ int readFrames(const QStringList& paths)
 
 int main(int argc, char** argv)
 {
+    KeepFrameBuffersInHeap();   // as the program runs
     if (argc > 1 && std::strcmp(argv[1], "--read") == 0) {
         QCoreApplication app(argc, argv);
         try {

@@ -4,6 +4,7 @@
 #include "app/image_editor_wiring.h"
 #include "app/video_wiring.h"
 #include "app/main_window.h"
+#include "platform/frame_memory.h"
 #include "platform/settings/settings_store.h"
 #include "platform/ui/qt_dialogs.h"
 
@@ -12,6 +13,7 @@
 
 int main(int argc, char** argv)
 {
+    KeepFrameBuffersInHeap();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kelvara"));
     QApplication::setApplicationVersion(QStringLiteral("7.7"));

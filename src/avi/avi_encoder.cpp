@@ -167,3 +167,25 @@ int DibEncoder::drain(const PacketSink& sink)
             return result;
     }
 }
+
+EncodingPipeline::EncodingPipeline(DibEncoder& encoder, PacketSink sink)
+    : encoder_(encoder)
+    , sink_(std::move(sink))
+{
+}
+
+int EncodingPipeline::push(const uint8_t* dib, int64_t index)
+{
+    if (const int failed = worker_.error(); failed < 0)
+        return failed;
+    // With at most kWaiting jobs waiting and one running, the frame pushed
+    // frames_.size() frames ago is done with.
+    ffmpeg::Frame& frame = frames_[size_t(index % int64_t(frames_.size()))];
+    if (!frame && !(frame = encoder_.makeFrame()))
+        return AVERROR(ENOMEM);
+    if (const int result = encoder_.convert(dib, frame.get()); result < 0)
+        return result;
+    AVFrame* converted = frame.get();
+    worker_.submit([this, converted, index] { return encoder_.send(converted, index, sink_); });
+    return 0;
+}

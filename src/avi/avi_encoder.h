@@ -4,7 +4,9 @@
 #include "avi/avi_dib.h"
 #include "avi/compressor_options.h"
 #include "platform/media/ffmpeg_raii.h"
+#include "platform/serial_worker.h"
 
+#include <array>
 #include <functional>
 
 // Receives each compressed packet (timestamps in the encoder's time base,
@@ -68,4 +70,33 @@ private:
     ffmpeg::ScaleContext scale_;
     std::vector<uint8_t> indices_;   // 8-bit indices of a 1- or 4-bit frame, top row first
     uint32_t palette_[256] = {};
+};
+
+// Compresses frames in two stages: each frame is converted on the caller's
+// thread, then compressed on a thread of the pipeline's own, so that one
+// frame is compressed while the caller reads and converts the next.
+class EncodingPipeline {
+public:
+    // `encoder` is open and outlives the pipeline; `sink` is called on the
+    // pipeline's thread.
+    EncodingPipeline(DibEncoder& encoder, PacketSink sink);
+
+    // Converts frame number `index` and queues its compression. Returns 0,
+    // or an AVERROR code: of this conversion or of an earlier frame's
+    // compression (whose failure stops the frames after it).
+    int push(const uint8_t* dib, int64_t index);
+
+    // The first failure so far, without waiting.
+    int error() const { return worker_.error(); }
+
+    // Waits until every frame pushed is compressed; 0 or the first failure.
+    int wait() { return worker_.wait(); }
+
+private:
+    // One frame being converted, one waiting, one being compressed.
+    static constexpr int kWaiting = 1;
+    DibEncoder& encoder_;
+    PacketSink sink_;
+    std::array<ffmpeg::Frame, kWaiting + 2> frames_;
+    SerialWorker worker_{kWaiting};   // last: stops before the frames its jobs use go
 };

@@ -120,19 +120,35 @@ struct AviWriter::Session {
     AviOutput output;          // the file the frames go to
     DibEncoder encoder;        // direct mode with a compressor
     bool compressing = false;
-    std::vector<uint8_t> dib;  // the current frame's DIB bits
+    // DIB bits of the frames in hand: with one frame waiting for rawWriter and
+    // one being written, the third is packed; the pipeline needs only one.
+    std::array<std::vector<uint8_t>, 3> dibs;
 
-    // Packs, compresses and writes each frame while the caller prepares the
-    // next one. Once the stream is set up, output, encoder and dib belong to
-    // it until it is waited for.
-    std::optional<SerialWorker> frameWriter{std::in_place};
+    // Frames are written in the background while the caller prepares the
+    // next: compressed through the pipeline, or written raw by rawWriter.
+    // Once the stream is set up, output belongs to them until they are
+    // waited for.
+    std::optional<EncodingPipeline> pipeline;
+    std::optional<SerialWorker> rawWriter;
 
     ~Session()
     {
-        frameWriter.reset();   // its job may still use the output
+        pipeline.reset();   // their jobs may still use the output
+        rawWriter.reset();
         output.close();
         if (madeTempFile)
             QFile::remove(tempFile);
+    }
+
+    // The first failure of a frame written in the background, 0 if none;
+    // with waitForAll once every frame added is written.
+    int backgroundResult(bool waitForAll)
+    {
+        if (pipeline)
+            return waitForAll ? pipeline->wait() : pipeline->error();
+        if (rawWriter)
+            return waitForAll ? rawWriter->wait() : rawWriter->error();
+        return 0;
     }
 
     int keyFrameEvery() const { return std::max<int>(1, int(Round(1000.0 / frameTime))); }
@@ -277,17 +293,17 @@ void AviWriter::writeFrame(const QImage& frame)
         setUpStream();
     raiseFrameFailure();
     const int64_t index = frameCount_;
-    session.frameWriter->submit([&session, frame, index]() -> int {
-        try {
-            PackDib(frame, session.layout, session.dib.data());
-        } catch (const std::bad_alloc&) {
-            return AVERROR(ENOMEM);
-        }
-        return session.compressing
-            ? session.encoder.encode(session.dib.data(), index,
-                                     [&session](AVPacket* packet) { return session.output.writePacket(packet); })
-            : session.output.writeRaw(session.dib.data(), int64_t(session.dib.size()), index);
-    });
+    // Packed (and converted) here, compressed or written in the background.
+    std::vector<uint8_t>& dib = session.dibs[size_t(index % 3)];
+    PackDib(frame, session.layout, dib.data());
+    if (session.pipeline) {
+        if (const int result = session.pipeline->push(dib.data(), index); result < 0)
+            raise(QStringLiteral("Failed to add Frame. Err: ") + hex8(result));
+    } else {
+        session.rawWriter->submit([&session, &dib, index] {
+            return session.output.writeRaw(dib.data(), int64_t(dib.size()), index);
+        });
+    }
     ++frameCount_;
     if (frameCount_ % 20 == 0)
         reportProgress(frameCount_);
@@ -299,7 +315,7 @@ void AviWriter::writeFrame(const QImage& frame)
 void AviWriter::raiseFrameFailure(bool waitForAll)
 {
     Session& session = *session_;
-    const int result = waitForAll ? session.frameWriter->wait() : session.frameWriter->error();
+    const int result = session.backgroundResult(waitForAll);
     if (result < 0 && !session.frameFailureRaised) {
         session.frameFailureRaised = true;
         raise(QStringLiteral("Failed to add Frame. Err: ") + hex8(result));
@@ -310,7 +326,8 @@ void AviWriter::setUpStream()
 {
     Session& session = *session_;
     try {
-        session.dib.assign(size_t(session.layout.imageSize()), 0);
+        for (std::vector<uint8_t>& dib : session.dibs)
+            dib.assign(size_t(session.layout.imageSize()), 0);
     } catch (const std::bad_alloc&) {
         raise(QStringLiteral("Failed to retrieve bitmap info"));
     }
@@ -322,6 +339,11 @@ void AviWriter::setUpStream()
         : session.output.startRaw(session.layout, session.header(false));
     if (result < 0)
         raise(QStringLiteral("Failed to set AVI stream format"));
+    const PacketSink sink = [&session](AVPacket* packet) { return session.output.writePacket(packet); };
+    if (session.compressing)
+        session.pipeline.emplace(session.encoder, sink);
+    else
+        session.rawWriter.emplace(1);
 }
 
 void AviWriter::reportProgress(int32_t frameCount)
@@ -359,7 +381,7 @@ void AviWriter::WriteVideo()
     } backToIdle{this};
     if (!session_)
         raiseCannotWrite(AVERROR(EINVAL));
-    if (const int failed = session_->frameWriter->wait(); failed < 0)
+    if (const int failed = session_->backgroundResult(true); failed < 0)
         raiseCannotWrite(failed);
     if (!session_->output.started())
         setUpStream();   // no frames at all: a file with an empty stream
@@ -421,39 +443,26 @@ void AviWriter::finishFromTemporary()
                                      nullptr);
         input.reset(context);
     }
-    // The encoder compresses one frame while the next is read and converted;
-    // three frames: one being converted, one waiting, one being compressed.
-    // The worker is declared last so that it stops before what its jobs use.
-    std::array<ffmpeg::Frame, 3> frames;
-    SerialWorker compressing(1);
-    for (ffmpeg::Frame& frame : frames) {
-        if (result >= 0 && compress && !(frame = encoder.makeFrame()))
-            result = AVERROR(ENOMEM);
-    }
+    // The encoder compresses one frame while the next is read and converted.
+    std::optional<EncodingPipeline> pipeline;
+    if (result >= 0 && compress)
+        pipeline.emplace(encoder, sink);
     ffmpeg::Packet packet = ffmpeg::makePacket();
     const int64_t frameSize = session.layout.imageSize();
     for (int64_t index = 0; result >= 0 && index < frameCount_; ++index) {
         result = av_read_frame(input.get(), packet.get());
         if (result >= 0 && packet->size != frameSize)
             result = AVERROR_INVALIDDATA;
-        if (result >= 0 && compress) {
-            AVFrame* frame = frames[size_t(index % 3)].get();
-            result = encoder.convert(packet->data, frame);
-            if (result >= 0) {
-                compressing.submit([&encoder, &sink, frame, index] { return encoder.send(frame, index, sink); });
-                result = compressing.error();
-            }
-        } else if (result >= 0) {
-            result = output.writeRaw(packet->data, packet->size, index);
-        }
+        if (result >= 0)
+            result = pipeline ? pipeline->push(packet->data, index) : output.writeRaw(packet->data, packet->size, index);
         av_packet_unref(packet.get());
         const int percent = int((index + 1) * 100 / frameCount_);
         reportProgress(int32_t(int64_t(frameCount_) * percent / 100));
         if (aborted_)
             return;   // the user stopped: no file, no error
     }
-    if (result >= 0)
-        result = compressing.wait();
+    if (result >= 0 && pipeline)
+        result = pipeline->wait();
     if (result >= 0 && compress)
         result = encoder.flush(sink);
     if (result >= 0)

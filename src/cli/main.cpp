@@ -2,6 +2,7 @@
 #include "cli/cli_support.h"
 #include "cli/subcommands.h"
 #include "platform/error.h"
+#include "platform/frame_memory.h"
 
 #include <QGuiApplication>
 #include <cstdio>
@@ -40,6 +41,7 @@ void printUsage(FILE* stream)
 
 int main(int argc, char** argv)
 {
+    KeepFrameBuffersInHeap();
     // Pictures are drawn with QPainter, which needs a GUI application even
     // without a display; the offscreen platform keeps the tool headless.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

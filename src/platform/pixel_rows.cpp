@@ -1,21 +1,14 @@
 #include "platform/pixel_rows.h"
 
-#include <QtEndian>
-#include <cstdint>
-#include <cstring>
-
-// Each pixel is stored as a whole little-endian word whose fourth byte the
-// next pixel overwrites; the last pixel goes byte by byte so nothing is
-// written past the row.
-void ReverseRgbRow(const uchar* in, int width, uchar* out)
+// Every frame passes through here once or twice, so the loop is left plain
+// for the compiler to turn into wide byte shuffles (this file is built with
+// -O3); the AVX2 version is chosen at run time where the processor has it.
+__attribute__((target_clones("avx2", "default"))) void ReverseRgbRow(const uchar* __restrict in, int width,
+                                                                      uchar* __restrict out)
 {
-    for (int x = 0; x + 1 < width; ++x, in += 3, out += 3) {
-        const uint32_t pixel = qToLittleEndian(uint32_t(in[2]) | uint32_t(in[1]) << 8 | uint32_t(in[0]) << 16);
-        std::memcpy(out, &pixel, 4);
-    }
-    if (width > 0) {
-        out[0] = in[2];
-        out[1] = in[1];
-        out[2] = in[0];
+    for (int x = 0; x < width; ++x) {
+        out[3 * x] = in[3 * x + 2];
+        out[3 * x + 1] = in[3 * x + 1];
+        out[3 * x + 2] = in[3 * x];
     }
 }
