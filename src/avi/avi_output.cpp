@@ -2,7 +2,10 @@
 
 #include <QFile>
 #include <QtEndian>
+#include <fcntl.h>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -80,6 +83,65 @@ bool writeWord(QFile& file, qint64 offset, quint32 value)
 
 } // namespace
 
+int DirectFileIo::open(const QString& path)
+{
+    close();
+    fd_ = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd_ < 0)
+        return AVERROR(errno);
+    constexpr int kBufferSize = 64 * 1024;   // for the muxer's headers and index
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferSize));
+    io_ = buffer ? avio_alloc_context(buffer, kBufferSize, 1, this, nullptr, &DirectFileIo::write, &DirectFileIo::seek)
+                 : nullptr;
+    if (!io_) {
+        av_free(buffer);
+        close();
+        return AVERROR(ENOMEM);
+    }
+    io_->direct = 1;   // large writes skip the buffer
+    return 0;
+}
+
+int DirectFileIo::close()
+{
+    int result = 0;
+    if (io_) {
+        avio_flush(io_);
+        result = io_->error;
+        av_freep(&io_->buffer);
+        avio_context_free(&io_);
+    }
+    if (fd_ >= 0 && ::close(fd_) != 0 && result >= 0)
+        result = AVERROR(errno);
+    fd_ = -1;
+    return result;
+}
+
+int DirectFileIo::write(void* opaque, uint8_t* data, int size)
+{
+    const int fd = static_cast<DirectFileIo*>(opaque)->fd_;
+    for (int done = 0; done < size;) {
+        const ssize_t written = ::write(fd, data + done, size_t(size - done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return written < 0 ? AVERROR(errno) : AVERROR(EIO);
+        done += int(written);
+    }
+    return size;
+}
+
+int64_t DirectFileIo::seek(void* opaque, int64_t offset, int whence)
+{
+    const int fd = static_cast<DirectFileIo*>(opaque)->fd_;
+    if (whence == AVSEEK_SIZE) {
+        struct stat status {};
+        return ::fstat(fd, &status) == 0 ? int64_t(status.st_size) : AVERROR(errno);
+    }
+    const off_t position = ::lseek(fd, offset, whence & ~AVSEEK_FORCE);
+    return position < 0 ? AVERROR(errno) : int64_t(position);
+}
+
 int AviOutput::open(const QString& path)
 {
     path_ = path;
@@ -90,8 +152,11 @@ int AviOutput::open(const QString& path)
     context_.reset(context);
     if (result < 0)
         return result;
-    // The explicit protocol keeps a name such as "pipe:1" an ordinary file name.
-    return avio_open(&context->pb, QFile::encodeName("file:" + path).constData(), AVIO_FLAG_WRITE);
+    if ((result = file_.open(path)) < 0)
+        return result;
+    context->pb = file_.context();
+    context->flags |= AVFMT_FLAG_CUSTOM_IO;
+    return 0;
 }
 
 int AviOutput::createStream()
@@ -160,8 +225,8 @@ int AviOutput::writePacket(AVPacket* packet)
 int AviOutput::finish()
 {
     int result = av_write_trailer(context_.get());
-    const int closed = avio_closep(&context_->pb);
     context_.reset();
+    const int closed = file_.close();
     if (result >= 0)
         result = closed;
     if (result >= 0)

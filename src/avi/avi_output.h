@@ -15,6 +15,30 @@ struct AviStreamHeader {
     uint32_t quality = 0;      // dwQuality, 0 … 10,000
 };
 
+// The file under the muxer, written and sought with plain system calls. A
+// whole frame goes to the file in one write instead of being copied through
+// the muxer's small buffer first, which matters for raw frames of megabytes.
+class DirectFileIo {
+public:
+    DirectFileIo() = default;
+    DirectFileIo(const DirectFileIo&) = delete;
+    DirectFileIo& operator=(const DirectFileIo&) = delete;
+    ~DirectFileIo() { close(); }
+
+    // Creates or truncates `path`; 0 or AVERROR(errno).
+    int open(const QString& path);
+    AVIOContext* context() const { return io_; }
+    // Writes out what is buffered and closes the file; 0 or the first error.
+    int close();
+
+private:
+    static int write(void* opaque, uint8_t* data, int size);
+    static int64_t seek(void* opaque, int64_t offset, int whence);
+
+    int fd_ = -1;
+    AVIOContext* io_ = nullptr;
+};
+
 class AviOutput {
 public:
     AviOutput() = default;
@@ -42,12 +66,17 @@ public:
     int finish();
 
     // Closes without finishing (the file is left as it is).
-    void close() { context_.reset(); }
+    void close()
+    {
+        context_.reset();
+        file_.close();
+    }
 
 private:
     int start(const AviStreamHeader& header);
 
     QString path_;
+    DirectFileIo file_;                    // outlives the muxer that writes to it
     ffmpeg::OutputFormatContext context_;
     AVStream* stream_ = nullptr;
     AviStreamHeader header_;

@@ -19,7 +19,8 @@ struct InputFormatContextDeleter {
 struct OutputFormatContextDeleter {
     void operator()(AVFormatContext* context) const
     {
-        if (context && context->pb && !(context->oformat->flags & AVFMT_NOFILE))
+        if (context && context->pb && !(context->oformat->flags & AVFMT_NOFILE)
+            && !(context->flags & AVFMT_FLAG_CUSTOM_IO))
             avio_closep(&context->pb);
         avformat_free_context(context);
     }
