@@ -46,6 +46,11 @@ QSize defaultFrameSize()
     return size / 10;
 }
 
+bool renamed(const QString& from, const QString& to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
 // A new file written under a unique temporary name beside its final name and
 // renamed over it only by commit(); otherwise it is removed on destruction.
 class ReplacingFile {
@@ -86,7 +91,7 @@ public:
     // Renames the file over the final name; 0 or AVERROR(errno).
     int commit()
     {
-        if (std::rename(QFile::encodeName(path_).constData(), QFile::encodeName(finalPath_).constData()) != 0)
+        if (!renamed(path_, finalPath_))
             return AVERROR(errno);
         path_.clear();
         return 0;
@@ -98,6 +103,7 @@ private:
 };
 
 bool isDirectory(const QString& path) { return QFileInfo(path).isDir(); }
+
 
 } // namespace
 
@@ -421,6 +427,17 @@ void AviWriter::finishFromTemporary()
         if (exists)
             raise(cannotDelete);
         raiseCannotWrite(result);
+    }
+    // Without a compressor the pass would copy the temporary file frame by
+    // frame into the same raw stream; on the same file system the file itself
+    // is moved into place instead (elsewhere the rename fails and it is copied).
+    if (session.code.isEmpty() && renamed(session.tempFile, final.path())) {
+        reportProgress(frameCount_);
+        if (aborted_)
+            return;   // the user stopped: final removes the file, no error
+        if (const int result = final.commit(); result < 0)
+            raiseCannotWrite(result);
+        return;
     }
 
     AviOutput output;

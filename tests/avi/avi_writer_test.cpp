@@ -12,6 +12,8 @@
 #include <QRandomGenerator>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -443,6 +445,37 @@ TEST_F(AviWriterTest, AbortDuringTheCompressionPassLeavesNoFile)
     writeAll(writer, std::vector<QImage>(10, exactImage(48, 30, 24, 1)));
     EXPECT_EQ(calls, 3) << "the pass stops at the abort";
     EXPECT_EQ(strayFiles(dir.path()), QStringList{});
+}
+
+// Without a compressor the temporary file is moved into place when it is on
+// the same file system and copied frame by frame when it is not; either way
+// the pass ends at the full frame count and an abort there leaves no file.
+TEST_F(AviWriterTest, UncompressedTemporaryFileIsMovedOrCopiedIntoPlace)
+{
+    writer.DirectWrite = false;
+    const std::vector<QImage> frames{exactImage(48, 30, 24, 3), exactImage(48, 30, 24, 4)};
+    QStringList temporaryFolders{dir.path()};
+    struct stat here {}, shm {};
+    if (stat("/dev/shm", &shm) == 0 && stat(QFile::encodeName(dir.path()).constData(), &here) == 0
+        && shm.st_dev != here.st_dev)
+        temporaryFolders << "/dev/shm";
+    for (const QString& folder : temporaryFolders) {
+        writer.TempFileName = folder + "/~AviTemp_kelvara_test_" + QString::number(getpid()) + ".avi";
+        int32_t lastProgress = 0;
+        writer.OnProgress = [&](int32_t frames, bool&) { lastProgress = frames; };
+        writeAll(writer, frames);
+        EXPECT_EQ(lastProgress, 2) << folder.toStdString();
+        const std::vector<QImage> decoded = decodeFrames(writer.filename, 48, 30);
+        ASSERT_EQ(decoded.size(), 2u) << folder.toStdString();
+        EXPECT_EQ(test::imageDifference(frames[1], decoded[1]), "") << folder.toStdString();
+        EXPECT_FALSE(QFile::exists(writer.TempFileName)) << folder.toStdString();
+
+        QFile::remove(writer.filename);
+        writer.OnProgress = [](int32_t, bool& abort) { abort = true; };
+        writeAll(writer, frames);
+        EXPECT_EQ(strayFiles(dir.path()), QStringList{}) << folder.toStdString();
+        EXPECT_FALSE(QFile::exists(writer.TempFileName)) << folder.toStdString();
+    }
 }
 
 // --- Order of operations ---
