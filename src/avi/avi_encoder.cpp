@@ -2,11 +2,13 @@
 
 #include "avi/compressor_quality.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
 extern "C" {
 #include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
 }
 
 namespace {
@@ -18,6 +20,26 @@ AVPixelFormat sourceFormatOf(int bits)
     case 32: return AV_PIX_FMT_BGR0;
     default: return AV_PIX_FMT_PAL8;
     }
+}
+
+// A same-size converter that works on the frame in slices on all cores.
+ffmpeg::ScaleContext makeConverter(int width, int height, AVPixelFormat from, AVPixelFormat to)
+{
+    ffmpeg::ScaleContext scale(sws_alloc_context());
+    SwsContext* context = scale.get();
+    if (!context)
+        return scale;
+    av_opt_set_int(context, "srcw", width, 0);
+    av_opt_set_int(context, "srch", height, 0);
+    av_opt_set_int(context, "dstw", width, 0);
+    av_opt_set_int(context, "dsth", height, 0);
+    av_opt_set_int(context, "src_format", from, 0);
+    av_opt_set_int(context, "dst_format", to, 0);
+    av_opt_set_int(context, "sws_flags", SWS_BICUBIC, 0);
+    av_opt_set_int(context, "threads", 0, 0);   // as many as there are cores
+    if (sws_init_context(context, nullptr, nullptr) < 0)
+        scale.reset();
+    return scale;
 }
 
 struct DictionaryFree {
@@ -72,9 +94,14 @@ int DibEncoder::open(const AVCodec* codec, const EncoderSetup& setup)
         palette_[i] = layout_.colorTable[i] | 0xff000000u;
     if (layout_.bits < 8)
         indices_.assign(size_t(layout_.width) * layout_.height, 0);
+    source_ = ffmpeg::makeFrame();
+    if (!source_)
+        return AVERROR(ENOMEM);
+    source_->format = sourceFormat_;
+    source_->width = layout_.width;
+    source_->height = layout_.height;
     if (context->pix_fmt != sourceFormat_) {
-        scale_.reset(sws_getContext(layout_.width, layout_.height, sourceFormat_, layout_.width, layout_.height,
-                                    context->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr));
+        scale_ = makeConverter(layout_.width, layout_.height, sourceFormat_, context->pix_fmt);
         if (!scale_)
             return AVERROR(EINVAL);
     }
@@ -121,7 +148,11 @@ int DibEncoder::convert(const uint8_t* dib, AVFrame* frame)
     if (result < 0)
         return result;
     if (scale_) {
-        sws_scale(scale_.get(), source, sourceStride, 0, layout_.height, frame->data, frame->linesize);
+        for (int plane = 0; plane < 4; ++plane) {
+            source_->data[plane] = const_cast<uint8_t*>(source[plane]);
+            source_->linesize[plane] = sourceStride[plane];
+        }
+        return std::min(0, sws_scale_frame(scale_.get(), frame, source_.get()));
     } else {
         av_image_copy_plane(frame->data[0], frame->linesize[0], source[0], sourceStride[0],
                             av_image_get_linesize(sourceFormat_, layout_.width, 0), layout_.height);

@@ -68,6 +68,7 @@ private:
     ffmpeg::Frame frame_;
     ffmpeg::Packet packet_;
     ffmpeg::ScaleContext scale_;
+    ffmpeg::Frame source_;           // the DIB bits being converted, as a frame
     std::vector<uint8_t> indices_;   // 8-bit indices of a 1- or 4-bit frame, top row first
     uint32_t palette_[256] = {};
 };
