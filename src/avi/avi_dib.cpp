@@ -3,7 +3,6 @@
 #include "platform/pixel_rows.h"
 
 #include <QPainter>
-#include <QtEndian>
 #include <array>
 #include <cstring>
 
@@ -107,23 +106,6 @@ inline uint8_t index4(const std::array<uint8_t, 32768>& lookup, QRgb c)
 
 inline bool isWhite(QRgb c) { return qRed(c) * 299 + qGreen(c) * 587 + qBlue(c) * 114 >= 128000; }
 
-// 24 bits from B,G,R,X words: each pixel is stored as a whole little-endian
-// word whose fourth byte the next pixel overwrites; the last pixel is stored
-// byte by byte so nothing is written past it.
-void packRow24(const QRgb* in, int width, uint8_t* out)
-{
-    for (int x = 0; x + 1 < width; ++x, out += 3) {
-        const uint32_t pixel = qToLittleEndian(uint32_t(in[x]));
-        std::memcpy(out, &pixel, 4);
-    }
-    if (width > 0) {
-        const QRgb last = in[width - 1];
-        out[0] = uint8_t(qBlue(last));
-        out[1] = uint8_t(qGreen(last));
-        out[2] = uint8_t(qRed(last));
-    }
-}
-
 void packRow(const QRgb* in, int width, int bits, uint8_t* out)
 {
     switch (bits) {
@@ -131,7 +113,7 @@ void packRow(const QRgb* in, int width, int bits, uint8_t* out)
         std::memcpy(out, in, size_t(width) * 4);
         break;
     case 24:
-        packRow24(in, width, out);
+        PackBgrRow(in, width, out);
         break;
     case 8:
         for (int x = 0; x < width; ++x)
