@@ -297,14 +297,13 @@ void AviWriter::writeFrame(const QImage& frame)
     Session& session = *session_;
     if (frameCount_ == 0)
         setUpStream();
-    raiseFrameFailure();
+    raiseFrameFailure(session.backgroundResult(false));
     const int64_t index = frameCount_;
     // Packed (and converted) here, compressed or written in the background.
     std::vector<uint8_t>& dib = session.dibs[size_t(index % 3)];
     PackDib(frame, session.layout, dib.data());
     if (session.pipeline) {
-        if (const int result = session.pipeline->push(dib.data(), index); result < 0)
-            raise(QStringLiteral("Failed to add Frame. Err: ") + hex8(result));
+        raiseFrameFailure(session.pipeline->push(dib.data(), index));
     } else {
         session.rawWriter->submit([&session, &dib, index] {
             return session.output.writeRaw(dib.data(), int64_t(dib.size()), index);
@@ -318,12 +317,10 @@ void AviWriter::writeFrame(const QImage& frame)
 // A frame is written while the caller prepares the next, so its failure is
 // raised by the following AddFrame or by EndVideo, once; WriteVideo then
 // reports the file as unwritable.
-void AviWriter::raiseFrameFailure(bool waitForAll)
+void AviWriter::raiseFrameFailure(int result)
 {
-    Session& session = *session_;
-    const int result = session.backgroundResult(waitForAll);
-    if (result < 0 && !session.frameFailureRaised) {
-        session.frameFailureRaised = true;
+    if (result < 0 && !session_->frameFailureRaised) {
+        session_->frameFailureRaised = true;
         raise(QStringLiteral("Failed to add Frame. Err: ") + hex8(result));
     }
 }
@@ -364,7 +361,7 @@ void AviWriter::EndVideo()
     begun_ = false;
     ended_ = true;
     if (wasBegun && session_ && !aborted_)
-        raiseFrameFailure(true);
+        raiseFrameFailure(session_->backgroundResult(true));
 }
 
 void AviWriter::WriteVideo()

@@ -138,7 +138,7 @@ private:
 
     DibLayout layout() const;
     void writeFrame(const QImage& frame);
-    void raiseFrameFailure(bool waitForAll = false);
+    void raiseFrameFailure(int result);
     void setUpStream();
     void reportProgress(int32_t frameCount);
     void finishDirect();

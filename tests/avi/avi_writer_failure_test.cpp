@@ -135,21 +135,29 @@ TEST_F(AviWriterFailure, ReadOnlyFolderInTemporaryMode)
     EXPECT_EQ(filesIn(readOnly()), QStringList{"old.avi"});
 }
 
+// Frames are written in the background: the failure comes from a later
+// AddFrame or from EndVideo, exactly once, for raw and compressed frames.
 TEST_F(AviWriterFailure, FullDiskWhileAddingFrames)
 {
-    writer.filename = dir.file("out.avi");
-    writeFile(writer.filename, "old content");
-    QString error;
-    {
-        FileSizeLimit limit(600 * 1024);
-        writer.BeginVideo();
-        for (int i = 0; i < 10 && error.isEmpty(); ++i)
-            error = test::errorOf([&] { writer.AddFrame(frame()); });
+    for (const char* code : {"", "HFYU"}) {
+        SCOPED_TRACE(code);
+        writer.SelectCompressor(code);
+        writer.filename = dir.file("out.avi");
+        writeFile(writer.filename, "old content");
+        QStringList errors;
+        {
+            FileSizeLimit limit(600 * 1024);
+            writer.BeginVideo();
+            for (int i = 0; i < 30; ++i)
+                errors << test::errorOf([&] { writer.AddFrame(frame()); });
+            errors << test::errorOf([&] { writer.EndVideo(); });
+        }
+        errors.removeAll(QString());
+        EXPECT_EQ(errors, QStringList{"Failed to add Frame. Err: FFFFFFE5"});
+        EXPECT_EQ(test::errorOf([&] { writer.WriteVideo(); }).left(30), "Unable to write output file. E");
+        EXPECT_EQ(contentOf(writer.filename), "old content") << "the file to be replaced survives";
+        EXPECT_EQ(filesIn(dir.path()), QStringList{"out.avi"}) << "no partial file is left";
     }
-    EXPECT_EQ(error, "Failed to add Frame. Err: FFFFFFE5");
-    EXPECT_EQ(test::errorOf([&] { writer.EndVideo(); writer.WriteVideo(); }).left(30), "Unable to write output file. E");
-    EXPECT_EQ(contentOf(writer.filename), "old content") << "the file to be replaced survives";
-    EXPECT_EQ(filesIn(dir.path()), QStringList{"out.avi"}) << "no partial file is left";
 }
 
 TEST_F(AviWriterFailure, FullDiskWhileFinishingTheFile)
