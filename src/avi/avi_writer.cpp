@@ -13,7 +13,6 @@
 #include <QGuiApplication>
 #include <QRandomGenerator>
 #include <QScreen>
-#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -126,9 +125,11 @@ struct AviWriter::Session {
     AviOutput output;          // the file the frames go to
     DibEncoder encoder;        // direct mode with a compressor
     bool compressing = false;
-    // DIB bits of the frames in hand: with one frame waiting for rawWriter and
-    // one being written, the third is packed; the pipeline needs only one.
-    std::array<std::vector<uint8_t>, 3> dibs;
+    // DIB bits of the frames in hand: with kRawWaiting frames waiting for
+    // rawWriter and one being written, one more is packed; the pipeline
+    // converts each frame before the next is packed and needs only one.
+    static constexpr int kRawWaiting = 1;
+    std::vector<std::vector<uint8_t>> dibs;
 
     // Frames are written in the background while the caller prepares the
     // next: compressed through the pipeline, or written raw by rawWriter.
@@ -300,7 +301,7 @@ void AviWriter::writeFrame(const QImage& frame)
     raiseFrameFailure(session.backgroundResult(false));
     const int64_t index = frameCount_;
     // Packed (and converted) here, compressed or written in the background.
-    std::vector<uint8_t>& dib = session.dibs[size_t(index % 3)];
+    std::vector<uint8_t>& dib = session.dibs[size_t(index) % session.dibs.size()];
     PackDib(frame, session.layout, dib.data());
     if (session.pipeline) {
         raiseFrameFailure(session.pipeline->push(dib.data(), index));
@@ -328,13 +329,13 @@ void AviWriter::raiseFrameFailure(int result)
 void AviWriter::setUpStream()
 {
     Session& session = *session_;
+    session.compressing = session.direct && !session.code.isEmpty();
     try {
-        for (std::vector<uint8_t>& dib : session.dibs)
-            dib.assign(size_t(session.layout.imageSize()), 0);
+        const size_t frames = session.compressing ? 1 : Session::kRawWaiting + 2;
+        session.dibs.assign(frames, std::vector<uint8_t>(size_t(session.layout.imageSize()), 0));
     } catch (const std::bad_alloc&) {
         raise(QStringLiteral("Failed to retrieve bitmap info"));
     }
-    session.compressing = session.direct && !session.code.isEmpty();
     if (session.compressing && session.openEncoder(session.encoder, settings_) < 0)
         raise(QStringLiteral("Failed to create compressed stream"));
     const int result = session.compressing
@@ -346,7 +347,7 @@ void AviWriter::setUpStream()
     if (session.compressing)
         session.pipeline.emplace(session.encoder, sink);
     else
-        session.rawWriter.emplace(1);
+        session.rawWriter.emplace(Session::kRawWaiting);
 }
 
 void AviWriter::reportProgress(int32_t frameCount)
