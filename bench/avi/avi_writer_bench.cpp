@@ -23,6 +23,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -98,32 +99,26 @@ int writeFrames(QStringList args)
     return 0;
 }
 
-} // namespace
-
-int readFrames(const QStringList& paths)
+int readFrames(QStringList args)
 {
     qint64 pixels = 0;
-    for (const QString& path : paths)
+    for (const QString& path : args.mid(1))
         pixels += ImageFile::load(path).sizeInBytes();
     return pixels > 0 ? 0 : 1;
 }
 
+} // namespace
+
 int main(int argc, char** argv)
 {
     KeepFrameBuffersInHeap();   // as the program runs
-    if (argc > 1 && std::strcmp(argv[1], "--read") == 0) {
+    const std::pair<const char*, int (*)(QStringList)> modes[] = {{"--read", readFrames}, {"--write", writeFrames}};
+    for (const auto& [flag, run] : modes) {
+        if (argc < 2 || std::strcmp(argv[1], flag) != 0)
+            continue;
         QCoreApplication app(argc, argv);
         try {
-            return readFrames(app.arguments().mid(2));
-        } catch (const KelvaraError& error) {
-            std::fprintf(stderr, "%s\n", error.what());
-            return 1;
-        }
-    }
-    if (argc > 1 && std::strcmp(argv[1], "--write") == 0) {
-        QCoreApplication app(argc, argv);
-        try {
-            return writeFrames(app.arguments().mid(1));
+            return run(app.arguments().mid(1));
         } catch (const KelvaraError& error) {
             std::fprintf(stderr, "%s\n", error.what());
             return 1;
