@@ -86,10 +86,6 @@ int DibEncoder::open(const AVCodec* codec, const EncoderSetup& setup)
     if (av_dict_count(options) > 0)
         return AVERROR_OPTION_NOT_FOUND;   // a remembered setting the encoder does not know
 
-    frame_ = makeFrame();
-    if (!frame_)
-        return AVERROR(ENOMEM);
-
     for (int i = 0; i < layout_.colorTable.size(); ++i)
         palette_[i] = layout_.colorTable[i] | 0xff000000u;
     if (layout_.bits < 8)
@@ -168,12 +164,6 @@ int DibEncoder::send(AVFrame* frame, int64_t index, const PacketSink& sink)
     frame->quality = context_->global_quality;   // fixed-quantiser encoders read it per frame
     const int result = avcodec_send_frame(context_.get(), frame);
     return result < 0 ? result : drain(sink);
-}
-
-int DibEncoder::encode(const uint8_t* dib, int64_t index, const PacketSink& sink)
-{
-    const int result = convert(dib, frame_.get());
-    return result < 0 ? result : send(frame_.get(), index, sink);
 }
 
 int DibEncoder::flush(const PacketSink& sink)

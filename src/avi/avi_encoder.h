@@ -42,18 +42,17 @@ public:
     // The open context (codec parameters for the stream header).
     const AVCodecContext* context() const { return context_.get(); }
 
-    // Compresses frame number `index` from DIB bits (layout.imageSize()
-    // bytes, bottom row first) and hands every packet ready so far to `sink`.
-    int encode(const uint8_t* dib, int64_t index, const PacketSink& sink);
+    // A frame is compressed in two steps, so that the next frame can be
+    // converted while this one is compressed: convert and send may run at the
+    // same time on two threads, each of them always on the same thread.
 
-    // encode in two halves, so that the next frame can be converted while
-    // this one is compressed: convert and send may run at the same time on
-    // two threads, each of them on one thread only.
     // A frame of the encoder's format and size for convert (null when out of memory).
     ffmpeg::Frame makeFrame() const;
-    // Converts DIB bits into `frame`; the frame must not be with send at the time.
+    // Converts DIB bits (layout.imageSize() bytes, bottom row first) into
+    // `frame`, which send must not be using at the time.
     int convert(const uint8_t* dib, AVFrame* frame);
-    // Compresses a converted frame as number `index`, as encode does.
+    // Compresses a converted frame as frame number `index` and hands every
+    // packet ready so far to `sink`.
     int send(AVFrame* frame, int64_t index, const PacketSink& sink);
 
     // Drains the encoder's delayed packets into `sink` at the end.
@@ -65,7 +64,6 @@ private:
     DibLayout layout_;
     AVPixelFormat sourceFormat_ = AV_PIX_FMT_NONE;
     ffmpeg::CodecContext context_;
-    ffmpeg::Frame frame_;
     ffmpeg::Packet packet_;
     ffmpeg::ScaleContext scale_;
     ffmpeg::Frame source_;           // the DIB bits being converted, as a frame
