@@ -9,6 +9,7 @@
 extern "C" {
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
 }
 
 namespace {
@@ -22,7 +23,9 @@ AVPixelFormat sourceFormatOf(int bits)
     }
 }
 
-// A same-size converter that works on the frame in slices on all cores.
+// A same-size converter. Conversions to YUV cost milliseconds a frame and are
+// cut into slices for all cores; a repacking of RGB bytes is cheaper on one
+// thread than the hand-over to others.
 ffmpeg::ScaleContext makeConverter(int width, int height, AVPixelFormat from, AVPixelFormat to)
 {
     ffmpeg::ScaleContext scale(sws_alloc_context());
@@ -36,10 +39,25 @@ ffmpeg::ScaleContext makeConverter(int width, int height, AVPixelFormat from, AV
     av_opt_set_int(context, "src_format", from, 0);
     av_opt_set_int(context, "dst_format", to, 0);
     av_opt_set_int(context, "sws_flags", SWS_BICUBIC, 0);
-    av_opt_set_int(context, "threads", 0, 0);   // as many as there are cores
+    const bool toRgb = av_pix_fmt_desc_get(to)->flags & AV_PIX_FMT_FLAG_RGB;
+    av_opt_set_int(context, "threads", toRgb ? 1 : 0, 0);   // 0: as many as there are cores
     if (sws_init_context(context, nullptr, nullptr) < 0)
         scale.reset();
     return scale;
+}
+
+// The encoder may still hold the frame's last picture; then the frame gets
+// new buffers instead of a copy of a picture that is about to be overwritten.
+int freshIfHeld(AVFrame* frame)
+{
+    if (av_frame_is_writable(frame))
+        return 0;
+    const int format = frame->format, width = frame->width, height = frame->height;
+    av_frame_unref(frame);
+    frame->format = format;
+    frame->width = width;
+    frame->height = height;
+    return av_frame_get_buffer(frame, 0);
 }
 
 struct DictionaryFree {
@@ -139,8 +157,7 @@ int DibEncoder::convert(const uint8_t* dib, AVFrame* frame)
         sourceStride[1] = 4;
     }
 
-    // The encoder may still hold the frame's last pictures; then it gets new ones.
-    const int result = av_frame_make_writable(frame);
+    const int result = freshIfHeld(frame);
     if (result < 0)
         return result;
     if (scale_) {
