@@ -1,6 +1,7 @@
 #include "avi/avi_encoder.h"
 
 #include "avi/compressor_quality.h"
+#include "platform/pixel_rows.h"
 
 #include <algorithm>
 #include <cstring>
@@ -175,6 +176,38 @@ int DibEncoder::convert(const uint8_t* dib, AVFrame* frame)
     return 0;
 }
 
+bool DibEncoder::takesPictures(QImage::Format format) const
+{
+    if (Q_BYTE_ORDER != Q_LITTLE_ENDIAN || layout_.bits < 24)
+        return false;
+    // In memory a Format_RGB32 pixel is blue, green, red, 255; Format_RGB888 is red, green, blue.
+    switch (context_->pix_fmt) {
+    case AV_PIX_FMT_BGRA:
+    case AV_PIX_FMT_BGR0: return format == QImage::Format_RGB32 || format == QImage::Format_RGB888;
+    case AV_PIX_FMT_RGB24: return format == QImage::Format_RGB888;
+    default: return false;
+    }
+}
+
+int DibEncoder::convertPicture(const QImage& picture, AVFrame* frame)
+{
+    if (!takesPictures(picture.format()) || picture.size() != QSize(layout_.width, layout_.height))
+        return AVERROR(EINVAL);
+    const int result = freshIfHeld(frame);
+    if (result < 0)
+        return result;
+    const bool expand = picture.format() == QImage::Format_RGB888 && context_->pix_fmt != AV_PIX_FMT_RGB24;
+    const size_t rowBytes = size_t(av_image_get_linesize(context_->pix_fmt, layout_.width, 0));
+    for (int y = 0; y < layout_.height; ++y) {
+        uint8_t* out = frame->data[0] + int64_t(y) * frame->linesize[0];
+        if (expand)
+            RgbToBgraRow(picture.constScanLine(y), layout_.width, out);
+        else
+            std::memcpy(out, picture.constScanLine(y), rowBytes);
+    }
+    return 0;
+}
+
 int DibEncoder::send(AVFrame* frame, int64_t index, const PacketSink& sink)
 {
     frame->pts = index;
@@ -214,6 +247,16 @@ EncodingPipeline::EncodingPipeline(DibEncoder& encoder, PacketSink sink)
 
 int EncodingPipeline::push(const uint8_t* dib, int64_t index)
 {
+    return push(index, [this, dib](AVFrame* frame) { return encoder_.convert(dib, frame); });
+}
+
+int EncodingPipeline::push(const QImage& picture, int64_t index)
+{
+    return push(index, [this, &picture](AVFrame* frame) { return encoder_.convertPicture(picture, frame); });
+}
+
+int EncodingPipeline::push(int64_t index, const std::function<int(AVFrame*)>& convert)
+{
     if (const int failed = worker_.error(); failed < 0)
         return failed;
     // With at most kWaiting jobs waiting and one running, the frame pushed
@@ -221,7 +264,7 @@ int EncodingPipeline::push(const uint8_t* dib, int64_t index)
     ffmpeg::Frame& frame = frames_[size_t(index % int64_t(frames_.size()))];
     if (!frame && !(frame = encoder_.makeFrame()))
         return AVERROR(ENOMEM);
-    if (const int result = encoder_.convert(dib, frame.get()); result < 0)
+    if (const int result = convert(frame.get()); result < 0)
         return result;
     AVFrame* converted = frame.get();
     worker_.submit([this, converted, index] { return encoder_.send(converted, index, sink_); });

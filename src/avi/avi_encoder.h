@@ -51,6 +51,15 @@ public:
     // Converts DIB bits (layout.imageSize() bytes, bottom row first) into
     // `frame`, which send must not be using at the time.
     int convert(const uint8_t* dib, AVFrame* frame);
+    // Whether the encoder takes pictures of `format` (Format_RGB32 or
+    // Format_RGB888) almost as they are, so that convertPicture can fill its
+    // frame with a plain copy of the rows instead of packing a DIB and
+    // converting that.
+    bool takesPictures(QImage::Format format) const;
+    // Fills `frame` straight from a picture of the layout's size whose format
+    // the encoder takes.
+    int convertPicture(const QImage& picture, AVFrame* frame);
+
     // Compresses a converted frame as frame number `index` and hands every
     // packet ready so far to `sink`.
     int send(AVFrame* frame, int64_t index, const PacketSink& sink);
@@ -84,6 +93,8 @@ public:
     // or an AVERROR code: of this conversion or of an earlier frame's
     // compression (whose failure stops the frames after it).
     int push(const uint8_t* dib, int64_t index);
+    // The same from a picture whose format the encoder takes (DibEncoder::takesPictures).
+    int push(const QImage& picture, int64_t index);
 
     // The first failure so far, without waiting.
     int error() const { return worker_.error(); }
@@ -92,6 +103,8 @@ public:
     int wait() { return worker_.wait(); }
 
 private:
+    int push(int64_t index, const std::function<int(AVFrame*)>& convert);
+
     // One frame being converted, one waiting, one being compressed.
     static constexpr int kWaiting = 1;
     DibEncoder& encoder_;

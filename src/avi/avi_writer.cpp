@@ -301,11 +301,15 @@ void AviWriter::writeFrame(const QImage& frame)
     raiseFrameFailure(session.backgroundResult(false));
     const int64_t index = frameCount_;
     // Packed (and converted) here, compressed or written in the background.
-    std::vector<uint8_t>& dib = session.dibs[size_t(index) % session.dibs.size()];
-    PackDib(frame, session.layout, dib.data());
-    if (session.pipeline) {
+    if (session.pipeline && session.encoder.takesPictures(frame.format())) {
+        raiseFrameFailure(session.pipeline->push(frame, index));   // no DIB needed
+    } else if (session.pipeline) {
+        std::vector<uint8_t>& dib = session.dibs.front();
+        PackDib(frame, session.layout, dib.data());
         raiseFrameFailure(session.pipeline->push(dib.data(), index));
     } else {
+        std::vector<uint8_t>& dib = session.dibs[size_t(index) % session.dibs.size()];
+        PackDib(frame, session.layout, dib.data());
         session.rawWriter->submit([&session, &dib, index] {
             return session.output.writeRaw(dib.data(), int64_t(dib.size()), index);
         });

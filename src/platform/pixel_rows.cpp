@@ -32,3 +32,14 @@ __attribute__((target_clones("avx2", "default"))) void PackBgrRow(const QRgb* __
     }
 #endif
 }
+
+__attribute__((target_clones("avx2", "default"))) void RgbToBgraRow(const uchar* __restrict in, int width,
+                                                                     uchar* __restrict out)
+{
+    for (int x = 0; x < width; ++x) {
+        out[4 * x] = in[3 * x + 2];
+        out[4 * x + 1] = in[3 * x + 1];
+        out[4 * x + 2] = in[3 * x];
+        out[4 * x + 3] = 255;
+    }
+}

@@ -11,3 +11,7 @@ void ReverseRgbRow(const uchar* in, int width, uchar* out);
 // Copies `width` QRgb pixels from `in` to `out` as three bytes each, blue,
 // green, red, leaving out the alpha byte. The rows must not overlap.
 void PackBgrRow(const QRgb* in, int width, uchar* out);
+
+// Copies `width` three-byte pixels red, green, blue from `in` to `out` as
+// four bytes each, blue, green, red, 255. The rows must not overlap.
+void RgbToBgraRow(const uchar* in, int width, uchar* out);

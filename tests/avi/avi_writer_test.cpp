@@ -203,6 +203,8 @@ TEST_P(Compressed, FileCarriesTheCompressorAndItsFrames)
     std::vector<QImage> frames;
     for (quint32 seed = 1; seed <= 5; ++seed)
         frames.push_back(exactImage(64, 48, 24, seed));
+    // Loaded pictures come as R,G,B bytes; encoders that take B,G,R,X get them without a DIB.
+    frames[2] = frames[2].convertToFormat(QImage::Format_RGB888);
     writeAll(writer, frames);
 
     const QJsonObject stream = probeStream(writer.filename);
