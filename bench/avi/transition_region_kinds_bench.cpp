@@ -9,27 +9,13 @@
 #include "avi/transition_catalogue.h"
 #include "avi/transition_engine.h"
 #include "platform/random.h"
-
-#include <QGuiApplication>
-#include <QPainter>
-#include <benchmark/benchmark.h>
+#include "transition_bench_support.h"
 
 namespace {
 
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr int kSteps = 100;
-
-QImage picture(QRgb from, QRgb to)
-{
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient gradient(0, 0, kWidth, kHeight);
-    gradient.setColorAt(0, QColor(from));
-    gradient.setColorAt(1, QColor(to));
-    painter.fillRect(image.rect(), gradient);
-    return image;
-}
 
 // One engine for all runs, prepared once: the pictures' content does not
 // change the cost of a step, only the step's region does.
@@ -38,8 +24,8 @@ TransitionEngine& preparedEngine()
     static TransitionEngine engine = [] {
         TransitionEngine e;
         e.Resize(kWidth, kHeight);
-        const QImage outgoing = picture(qRgb(20, 40, 140), qRgb(40, 160, 200));
-        const QImage incoming = picture(qRgb(250, 200, 40), qRgb(220, 60, 30));
+        const QImage outgoing = DiagonalGradient(QSize(kWidth, kHeight), qRgb(20, 40, 140), qRgb(40, 160, 200));
+        const QImage incoming = DiagonalGradient(QSize(kWidth, kHeight), qRgb(250, 200, 40), qRgb(220, 60, 30));
         e.BeginTransition(&outgoing, incoming, qRgb(128, 128, 128));
         return e;
     }();
@@ -62,20 +48,15 @@ void regionKindStep(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    for (const TransitionCatalogueEntry& row : RegionKindEntries()) {
-        for (const int a : {1, 10, 25, 50, 75, 100}) {
-            benchmark::RegisterBenchmark("RegionKindStep", regionKindStep)
-                ->Args({row.kind, a})
-                ->ArgNames({"kind", "a"})
-                ->MeasureProcessCPUTime()
-                ->Unit(benchmark::kMillisecond);
+    return RunTransitionBenchmarks(argc, argv, [] {
+        for (const TransitionCatalogueEntry& row : RegionKindEntries()) {
+            for (const int a : {1, 10, 25, 50, 75, 100}) {
+                benchmark::RegisterBenchmark("RegionKindStep", regionKindStep)
+                    ->Args({row.kind, a})
+                    ->ArgNames({"kind", "a"})
+                    ->MeasureProcessCPUTime()
+                    ->Unit(benchmark::kMillisecond);
+            }
         }
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    });
 }
