@@ -5,6 +5,7 @@
 #include "avi/compressor_list.h"
 #include "platform/error.h"
 #include "platform/numbers.h"
+#include "platform/read_once_file.h"
 #include "platform/serial_worker.h"
 
 #include <QDir>
@@ -467,11 +468,17 @@ void AviWriter::finishFromTemporary()
     if (result >= 0 && compress)
         pipeline.emplace(encoder, sink);
     ffmpeg::Packet packet = ffmpeg::makePacket();
+    // The temporary file is deleted after this pass whatever happens, and its
+    // frames come in file order: the frames already read give their space
+    // back, so the output's pages do not come on top of all of them.
+    ReadOnceFile temporary(session.tempFile);
     const int64_t frameSize = session.layout.imageSize();
     for (int64_t index = 0; result >= 0 && index < frameCount_; ++index) {
         result = av_read_frame(input.get(), packet.get());
         if (result >= 0 && packet->size != frameSize)
             result = AVERROR_INVALIDDATA;
+        if (result >= 0 && packet->pos > 0)
+            temporary.readUpTo(packet->pos);
         if (result >= 0)
             result = pipeline ? pipeline->push(packet->data, index) : output.writeRaw(packet->data, packet->size, index);
         av_packet_unref(packet.get());

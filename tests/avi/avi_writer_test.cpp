@@ -452,6 +452,25 @@ TEST_F(AviWriterTest, AbortDuringTheCompressionPassLeavesNoFile)
 // Without a compressor the temporary file is moved into place when it is on
 // the same file system and copied frame by frame when it is not; either way
 // the pass ends at the full frame count and an abort there leaves no file.
+// The compression pass gives back the space of the frames it has read; the
+// frames of many blocks each must still reach the encoder whole.
+TEST_F(AviWriterTest, CompressionPassReadsEveryFrameWhole)
+{
+    writer.Width = 160;
+    writer.Height = 120;
+    writer.SelectCompressor("HFYU");
+    writer.DirectWrite = false;
+    std::vector<QImage> frames;
+    for (int seed = 0; seed < 5; ++seed)
+        frames.push_back(exactImage(160, 120, 24, 20 + seed));
+    writeAll(writer, frames);
+    const std::vector<QImage> decoded = decodeFrames(writer.filename, 160, 120);
+    ASSERT_EQ(decoded.size(), frames.size());
+    for (size_t i = 0; i < frames.size(); ++i)
+        EXPECT_EQ(test::imageDifference(frames[i], decoded[i]), "") << "frame " << i;
+    EXPECT_FALSE(QFile::exists(writer.TempFileName));
+}
+
 TEST_F(AviWriterTest, UncompressedTemporaryFileIsMovedOrCopiedIntoPlace)
 {
     writer.DirectWrite = false;
