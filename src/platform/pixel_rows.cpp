@@ -1,42 +1,81 @@
 #include "platform/pixel_rows.h"
 
-// Every frame passes through these once or twice, so the loops are left plain
-// for the compiler to turn into wide byte shuffles (this file is built with
-// -O3); the AVX2 versions are chosen at run time where the processor has it.
+#include <cstring>
+#include <utility>
+
+// Every frame passes through these once or twice. Each step moves a group of
+// pixels with one 16-byte shuffle (a single instruction where the processor
+// has byte shuffles; the AVX2 versions are chosen at run time) and the last
+// few pixels of a row one by one. This file is built with -O3.
 
 namespace {
 
-// Output pixel x takes bytes first, second and third of input pixel x, and
+using Bytes16 = uchar __attribute__((vector_size(16)));
+
+// Output pixel x takes bytes First, Second and Third of input pixel x, and
 // 255 as a fourth byte when the output has four.
 template <int InBytes, int OutBytes, int First, int Second, int Third>
-inline void mapRow(const uchar* __restrict in, int width, uchar* __restrict out)
-{
-    for (int x = 0; x < width; ++x) {
-        out[OutBytes * x] = in[InBytes * x + First];
-        out[OutBytes * x + 1] = in[InBytes * x + Second];
-        out[OutBytes * x + 2] = in[InBytes * x + Third];
-        if constexpr (OutBytes == 4)
-            out[OutBytes * x + 3] = 255;
+struct RowMap {
+    // Whole pixels of input and output that fit in 16 bytes.
+    static constexpr int kGroup = 16 / (InBytes > OutBytes ? InBytes : OutBytes);
+
+    // Byte j of a shuffled group; 16 picks from the vector of 255s. Bytes
+    // after the group are scratch that the next group or the tail rewrites.
+    static constexpr uchar maskByte(int j)
+    {
+        constexpr int order[3] = {First, Second, Third};
+        if (j >= OutBytes * kGroup)
+            return 0;
+        return uchar(j % OutBytes == 3 ? 16 : InBytes * (j / OutBytes) + order[j % OutBytes]);
     }
-}
+
+    template <int... J>
+    static constexpr Bytes16 mask(std::integer_sequence<int, J...>)
+    {
+        return Bytes16{maskByte(J)...};
+    }
+
+    static void map(const uchar* __restrict in, int width, uchar* __restrict out)
+    {
+        constexpr Bytes16 kMask = mask(std::make_integer_sequence<int, 16>());
+        constexpr Bytes16 kOpaque = {255, 255, 255, 255, 255, 255, 255, 255,
+                                     255, 255, 255, 255, 255, 255, 255, 255};
+        // A group reads and writes 16 bytes: stop while both stay in the row.
+        constexpr int kReach = 16 / (InBytes < OutBytes ? InBytes : OutBytes) + 1;
+        int x = 0;
+        for (; x + kReach <= width; x += kGroup) {
+            Bytes16 group;
+            std::memcpy(&group, in + InBytes * x, sizeof group);
+            const Bytes16 mapped = __builtin_shuffle(group, kOpaque, kMask);
+            std::memcpy(out + OutBytes * x, &mapped, sizeof mapped);
+        }
+        for (; x < width; ++x) {
+            out[OutBytes * x] = in[InBytes * x + First];
+            out[OutBytes * x + 1] = in[InBytes * x + Second];
+            out[OutBytes * x + 2] = in[InBytes * x + Third];
+            if constexpr (OutBytes == 4)
+                out[OutBytes * x + 3] = 255;
+        }
+    }
+};
 
 } // namespace
 
 __attribute__((target_clones("avx2", "default"))) void ReverseRgbRow(const uchar* in, int width, uchar* out)
 {
-    mapRow<3, 3, 2, 1, 0>(in, width, out);
+    RowMap<3, 3, 2, 1, 0>::map(in, width, out);
 }
 
 __attribute__((target_clones("avx2", "default"))) void RgbToBgraRow(const uchar* in, int width, uchar* out)
 {
-    mapRow<3, 4, 2, 1, 0>(in, width, out);
+    RowMap<3, 4, 2, 1, 0>::map(in, width, out);
 }
 
 __attribute__((target_clones("avx2", "default"))) void PackBgrRow(const QRgb* in, int width, uchar* out)
 {
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
     // A QRgb lies in memory as blue, green, red, alpha: the first three bytes of each.
-    mapRow<4, 3, 0, 1, 2>(reinterpret_cast<const uchar*>(in), width, out);
+    RowMap<4, 3, 0, 1, 2>::map(reinterpret_cast<const uchar*>(in), width, out);
 #else
     for (int x = 0; x < width; ++x) {
         out[3 * x] = uchar(qBlue(in[x]));
