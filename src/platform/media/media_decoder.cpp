@@ -80,7 +80,9 @@ MediaDecoder::MediaDecoder(const QString& path)
         fail(path, AVERROR(ENOMEM));
     raw->interrupt_callback = AVIOInterruptCB{&MediaDecoder::interruptCallback, this};
     armDeadline(kReadTimeout);
-    int result = avformat_open_input(&raw, QFile::encodeName(path).constData(), nullptr, nullptr);
+    // Always a file: a name such as "pipe:0" or "concat:a|b" must not be
+    // taken as one of libavformat's protocols.
+    int result = avformat_open_input(&raw, QFile::encodeName("file:" + path).constData(), nullptr, nullptr);
     if (result < 0)
         fail(path, result); // avformat_open_input freed the context
     format_.reset(raw);

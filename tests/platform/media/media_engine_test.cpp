@@ -3,9 +3,12 @@
 #include "platform/media/media_decoder.h"
 #include "platform/media/media_engine.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <functional>
+#include <optional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -78,6 +81,24 @@ TEST(MediaDecoder, SequentialSamplesDecodeForward)
         EXPECT_EQ(fixtures::frameIndexOf(decoder.picture()), frame);
         EXPECT_EQ(decoder.framePosition(), frame * kFrameTime);
     }
+}
+
+// A relative name that looks like one of libavformat's protocols is still
+// the file of that name.
+TEST(MediaDecoder, NamesThatLookLikeProtocolsAreFiles)
+{
+    test::ScratchDir dir;
+    const QString clip = ClipStore::path(fixtures::clipKinds().front());
+    const QString name = QStringLiteral("concat:%1|%1").arg(QFileInfo(clip).fileName());
+    ASSERT_TRUE(QFile::copy(clip, dir.file(name)));
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    std::optional<MediaDecoder> decoder;
+    EXPECT_NO_THROW(decoder.emplace(name));
+    QDir::setCurrent(before);
+    ASSERT_TRUE(decoder);
+    ASSERT_TRUE(decoder->seek(10 * kFrameTime));
+    EXPECT_EQ(fixtures::frameIndexOf(decoder->picture()), 10);
 }
 
 TEST(MediaEngine, PlaysToTheEndAndReportsEndOfMedia)
