@@ -17,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
@@ -91,11 +92,16 @@ int writeFrames(QStringList args)
     writer.Height = first.height();
     writer.FrameTime = 40;
     writer.SelectCompressor(code == "none" ? QString() : code);
+    QElapsedTimer clock;
+    clock.start();
     writer.BeginVideo();
     for (const QString& path : args)
         writer.AddFrame(ImageFile::load(path));
     writer.EndVideo();
+    const qint64 adding = clock.restart();
     writer.WriteVideo();
+    // On standard error, which the comparison script drops: where the time went.
+    std::fprintf(stderr, "adding frames %lld ms, WriteVideo %lld ms\n", adding, clock.elapsed());
     return 0;
 }
 
