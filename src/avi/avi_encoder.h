@@ -74,7 +74,8 @@ private:
     AVPixelFormat sourceFormat_ = AV_PIX_FMT_NONE;
     ffmpeg::CodecContext context_;
     ffmpeg::Packet packet_;
-    ffmpeg::ScaleContext scale_;
+    ffmpeg::ScaleContext scale_;     // null when the rows are copied, or swapped
+    bool swapRedBlue_ = false;
     ffmpeg::Frame source_;           // the DIB bits being converted, as a frame
     std::vector<uint8_t> indices_;   // 8-bit indices of a 1- or 4-bit frame, top row first
     uint32_t palette_[256] = {};
