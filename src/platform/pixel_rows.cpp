@@ -3,10 +3,10 @@
 #include <cstring>
 #include <utility>
 
-// Every frame passes through these once or twice. Each step moves a group of
-// pixels with one 16-byte shuffle (a single instruction where the processor
-// has byte shuffles; the AVX2 versions are chosen at run time) and the last
-// few pixels of a row one by one. This file is built with -O3.
+// Every frame passes through these once or twice. Where the processor has
+// byte shuffles (SSSE3, nearly every x86-64 processor since 2006) each step
+// moves a group of pixels with one 16-byte shuffle, as fast as a plain copy.
+// This file is built with -O3.
 
 namespace {
 
@@ -35,7 +35,21 @@ struct RowMap {
         return Bytes16{maskByte(J)...};
     }
 
-    static void map(const uchar* __restrict in, int width, uchar* __restrict out)
+    // One pixel at a time, which the compiler vectorises as far as plain SSE2 allows.
+    static void plain(const uchar* __restrict in, int width, uchar* __restrict out)
+    {
+        for (int x = 0; x < width; ++x) {
+            out[OutBytes * x] = in[InBytes * x + First];
+            out[OutBytes * x + 1] = in[InBytes * x + Second];
+            out[OutBytes * x + 2] = in[InBytes * x + Third];
+            if constexpr (OutBytes == 4)
+                out[OutBytes * x + 3] = 255;
+        }
+    }
+
+    // A group per byte shuffle, then the last few pixels one at a time.
+    __attribute__((target("ssse3"))) static void shuffled(const uchar* __restrict in, int width,
+                                                          uchar* __restrict out)
     {
         constexpr Bytes16 kMask = mask(std::make_integer_sequence<int, 16>());
         constexpr Bytes16 kOpaque = {255, 255, 255, 255, 255, 255, 255, 255,
@@ -49,29 +63,30 @@ struct RowMap {
             const Bytes16 mapped = __builtin_shuffle(group, kOpaque, kMask);
             std::memcpy(out + OutBytes * x, &mapped, sizeof mapped);
         }
-        for (; x < width; ++x) {
-            out[OutBytes * x] = in[InBytes * x + First];
-            out[OutBytes * x + 1] = in[InBytes * x + Second];
-            out[OutBytes * x + 2] = in[InBytes * x + Third];
-            if constexpr (OutBytes == 4)
-                out[OutBytes * x + 3] = 255;
-        }
+        plain(in + InBytes * x, width - x, out + OutBytes * x);
+    }
+
+    static void map(const uchar* in, int width, uchar* out)
+    {
+        // Without the instruction a shuffle takes many; the plain loop is faster then.
+        static const bool kHasByteShuffle = __builtin_cpu_supports("ssse3");
+        (kHasByteShuffle ? shuffled : plain)(in, width, out);
     }
 };
 
 } // namespace
 
-__attribute__((target_clones("avx2", "default"))) void ReverseRgbRow(const uchar* in, int width, uchar* out)
+void ReverseRgbRow(const uchar* in, int width, uchar* out)
 {
     RowMap<3, 3, 2, 1, 0>::map(in, width, out);
 }
 
-__attribute__((target_clones("avx2", "default"))) void RgbToBgraRow(const uchar* in, int width, uchar* out)
+void RgbToBgraRow(const uchar* in, int width, uchar* out)
 {
     RowMap<3, 4, 2, 1, 0>::map(in, width, out);
 }
 
-__attribute__((target_clones("avx2", "default"))) void PackBgrRow(const QRgb* in, int width, uchar* out)
+void PackBgrRow(const QRgb* in, int width, uchar* out)
 {
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
     // A QRgb lies in memory as blue, green, red, alpha: the first three bytes of each.
