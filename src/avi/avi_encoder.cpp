@@ -115,10 +115,7 @@ int DibEncoder::open(const AVCodec* codec, const EncoderSetup& setup)
     source_->format = sourceFormat_;
     source_->width = layout_.width;
     source_->height = layout_.height;
-    // BGR rows into an RGB24 encoder (HuffYUV, PNG) only swap red and blue,
-    // which a plain row loop does faster than a converter.
-    swapRedBlue_ = sourceFormat_ == AV_PIX_FMT_BGR24 && context->pix_fmt == AV_PIX_FMT_RGB24;
-    if (context->pix_fmt != sourceFormat_ && !swapRedBlue_) {
+    if (context->pix_fmt != sourceFormat_ && !swapsRedBlue()) {
         scale_ = makeConverter(layout_.width, layout_.height, sourceFormat_, context->pix_fmt);
         if (!scale_)
             return AVERROR(EINVAL);
@@ -170,7 +167,7 @@ int DibEncoder::convert(const uint8_t* dib, AVFrame* frame)
             source_->linesize[plane] = sourceStride[plane];
         }
         return std::min(0, sws_scale_frame(scale_.get(), frame, source_.get()));
-    } else if (swapRedBlue_) {
+    } else if (swapsRedBlue()) {
         for (int y = 0; y < layout_.height; ++y)
             ReverseRgbRow(source[0] + int64_t(y) * sourceStride[0], layout_.width,
                           frame->data[0] + int64_t(y) * frame->linesize[0]);

@@ -69,13 +69,18 @@ public:
 
 private:
     int drain(const PacketSink& sink);
+    // BGR rows into an RGB24 encoder (HuffYUV, PNG) only swap red and blue,
+    // which a plain row loop does faster than a converter.
+    bool swapsRedBlue() const
+    {
+        return sourceFormat_ == AV_PIX_FMT_BGR24 && context_->pix_fmt == AV_PIX_FMT_RGB24;
+    }
 
     DibLayout layout_;
     AVPixelFormat sourceFormat_ = AV_PIX_FMT_NONE;
     ffmpeg::CodecContext context_;
     ffmpeg::Packet packet_;
     ffmpeg::ScaleContext scale_;     // null when the rows are copied, or swapped
-    bool swapRedBlue_ = false;
     ffmpeg::Frame source_;           // the DIB bits being converted, as a frame
     std::vector<uint8_t> indices_;   // 8-bit indices of a 1- or 4-bit frame, top row first
     uint32_t palette_[256] = {};
