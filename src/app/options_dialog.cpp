@@ -1,7 +1,7 @@
 #include "app/options_dialog.h"
 
 #include "app/sample_pictures.h"
-#include "avi/transition_kinds.h"
+#include "transitions/transition_kinds.h"
 #include "platform/numbers.h"
 #include "platform/ui/image_view.h"
 

@@ -3,7 +3,7 @@
 // Renders the N frames of one AVI transition (steps 1..N of N, PointsPlaced
 // reset once before step 1) from A to B, both drawn at (0, 0) on the
 // background at A's size, into DIR/0001.bmp ... DIR/NNNN.bmp.
-#include "avi/transition_engine.h"
+#include "transitions/transition_engine.h"
 #include "cli/cli_support.h"
 #include "cli/subcommands.h"
 #include "platform/error.h"

@@ -7,8 +7,8 @@
 // Kinds that differ only in the parameters of a shared helper (bars, shreds,
 // speckles, blinds) are rows of one template each; the others are one short
 // lambda per row holding the kind's shape.
-#include "avi/transition_catalogue.h"
-#include "avi/transition_regions.h"
+#include "transitions/transition_catalogue.h"
+#include "transitions/transition_regions.h"
 
 #include <algorithm>
 #include <cmath>

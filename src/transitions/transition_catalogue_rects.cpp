@@ -3,7 +3,7 @@
 // Percent. Source and destination are (left, top, right, bottom); equal sizes
 // make a plain copy, anything else a nearest-pixel stretch, and the unrolls
 // use the halftone mirrored stretch.
-#include "avi/transition_catalogue.h"
+#include "transitions/transition_catalogue.h"
 
 #include <algorithm>
 

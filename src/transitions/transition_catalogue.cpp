@@ -1,6 +1,6 @@
-#include "avi/transition_catalogue.h"
+#include "transitions/transition_catalogue.h"
 
-#include "avi/transition_kinds.h"
+#include "transitions/transition_kinds.h"
 
 #include <array>
 #include <stdexcept>

@@ -1,7 +1,7 @@
 // RenderTransitionStep over the catalogue of pixel and rectangle kinds.
-#include "avi/transition_catalogue.h"
-#include "avi/transition_engine.h"
-#include "avi/transition_kinds.h"
+#include "transitions/transition_catalogue.h"
+#include "transitions/transition_engine.h"
+#include "transitions/transition_kinds.h"
 #include "platform/numbers.h"
 #include "platform/random.h"
 #include "test_support.h"

@@ -6,8 +6,8 @@
 // slides, pushes, random points and boxes, the rectangle copies); kinds
 // 77..145 and 154..159 draw the incoming picture through a clip region.
 // Kind 0 draws nothing.
-#include "avi/transition_geometry.h"
-#include "avi/transition_surface.h"
+#include "transitions/transition_geometry.h"
+#include "transitions/transition_surface.h"
 
 #include <QImage>
 #include <QString>

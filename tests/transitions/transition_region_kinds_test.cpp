@@ -1,8 +1,8 @@
 // The kinds drawn through a clip region (77..145, 154..159): what their
 // regions cover at the end and at a few telling steps, that they never touch
 // memory outside the picture, and the kinds drawn as a cross fade.
-#include "avi/transition_catalogue.h"
-#include "avi/transition_engine.h"
+#include "transitions/transition_catalogue.h"
+#include "transitions/transition_engine.h"
 #include "platform/random.h"
 #include "test_support.h"
 

@@ -1,5 +1,5 @@
 // kelvara-cli transition: the frames of one transition as BMP files.
-#include "avi/transition_engine.h"
+#include "transitions/transition_engine.h"
 #include "test_support.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "avi/transition_kinds.h"
+#include "transitions/transition_kinds.h"
 
 #include <array>
 

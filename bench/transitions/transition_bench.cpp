@@ -3,9 +3,9 @@
 // pushes (17-24) within 3 ms a step, every other kind within 8 ms.
 //
 //   build/bench/transition_bench --benchmark_filter=1920x1080
-#include "avi/transition_catalogue.h"
-#include "avi/transition_engine.h"
-#include "avi/transition_kinds.h"
+#include "transitions/transition_catalogue.h"
+#include "transitions/transition_engine.h"
+#include "transitions/transition_kinds.h"
 #include "platform/random.h"
 #include "transition_bench_support.h"
 

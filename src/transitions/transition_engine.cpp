@@ -1,8 +1,8 @@
-#include "avi/transition_engine.h"
+#include "transitions/transition_engine.h"
 
-#include "avi/transition_catalogue.h"
-#include "avi/transition_geometry.h"
-#include "avi/transition_surface.h"
+#include "transitions/transition_catalogue.h"
+#include "transitions/transition_geometry.h"
+#include "transitions/transition_surface.h"
 
 #include <QPainter>
 #include <new>

@@ -3,9 +3,9 @@
 // two distinct test pictures. Not shipped.
 //
 //   transition_contact_sheet OUT_DIR [WIDTH HEIGHT]
-#include "avi/transition_catalogue.h"
-#include "avi/transition_engine.h"
-#include "avi/transition_kinds.h"
+#include "transitions/transition_catalogue.h"
+#include "transitions/transition_engine.h"
+#include "transitions/transition_kinds.h"
 #include "platform/random.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "avi/transition_geometry.h"
+#include "transitions/transition_geometry.h"
 
 #include "platform/numbers.h"
 

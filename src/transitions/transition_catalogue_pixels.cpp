@@ -1,7 +1,7 @@
 // Kinds 0..30: the per-pixel blends, edge wipes, corner slides, row pushes,
 // random points and boxes, and the centre wipes and stretches. They work from
 // a and b directly (not from Percent) with the rounding each formula names.
-#include "avi/transition_catalogue.h"
+#include "transitions/transition_catalogue.h"
 #include "platform/numbers.h"
 #include "platform/parallel_rows.h"
 #include "platform/random.h"

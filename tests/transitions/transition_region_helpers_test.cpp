@@ -1,7 +1,7 @@
 // The random and degenerate sides of the region helpers used by the region
 // kinds: the jitter of the shreds and the speckles stays within its zone and
 // stops once the bands are complete; a one-point fan encloses nothing.
-#include "avi/transition_regions.h"
+#include "transitions/transition_regions.h"
 #include "platform/random.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 // with | (union), & (intersection) and ^ (exclusive-or).
 //
 // W x H is the frame size. Random jitter comes from the program's Random(n).
-#include "avi/transition_surface.h"
+#include "transitions/transition_surface.h"
 
 #include <QPolygon>
 #include <QRegion>

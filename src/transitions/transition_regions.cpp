@@ -1,4 +1,4 @@
-#include "avi/transition_regions.h"
+#include "transitions/transition_regions.h"
 
 #include "platform/numbers.h"
 #include "platform/random.h"

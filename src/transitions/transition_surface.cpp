@@ -1,4 +1,4 @@
-#include "avi/transition_surface.h"
+#include "transitions/transition_surface.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 // The drawing surface and the region helpers of the transition engine.
-#include "avi/transition_regions.h"
-#include "avi/transition_surface.h"
+#include "transitions/transition_regions.h"
+#include "transitions/transition_surface.h"
 #include "platform/random.h"
 
 #include <gtest/gtest.h>

@@ -6,8 +6,8 @@
 //
 //   build/bench/transition_region_kinds_bench --benchmark_repetitions=5
 //       --benchmark_report_aggregates_only=true
-#include "avi/transition_catalogue.h"
-#include "avi/transition_engine.h"
+#include "transitions/transition_catalogue.h"
+#include "transitions/transition_engine.h"
 #include "platform/random.h"
 #include "transition_bench_support.h"
 
