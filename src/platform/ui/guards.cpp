@@ -1,6 +1,8 @@
 #include "platform/ui/guards.h"
 
 #include <QApplication>
+#include <algorithm>
+#include <limits>
 
 BusyCursor::BusyCursor()
 {
@@ -30,4 +32,21 @@ void ProgressBarGuard::setValue(int value)
 {
     if (bar_)
         bar_->setValue(value);
+}
+
+void ProgressBarGuard::setMaximum(int maximum)
+{
+    if (bar_ && bar_->maximum() != maximum)
+        bar_->setMaximum(maximum);
+}
+
+ProgressReport BarProgressReport(ProgressBarGuard& bar, const bool* stopRequested)
+{
+    return [&bar, stopRequested](int64_t done, int64_t total) {
+        constexpr int64_t barLimit = std::numeric_limits<int>::max();
+        bar.setMaximum(static_cast<int>(std::clamp<int64_t>(total, 0, barLimit)));
+        bar.setValue(static_cast<int>(std::clamp<int64_t>(done, 0, barLimit)));
+        QCoreApplication::processEvents();
+        return !(stopRequested && *stopRequested);
+    };
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Scope guards of the long operations: the busy cursor and the shared progress
 // bar are restored on every way out of the scope, exceptions included.
+#include "platform/progress.h"
+
 #include <QPointer>
 #include <QProgressBar>
 
@@ -22,7 +24,14 @@ public:
     ProgressBarGuard& operator=(const ProgressBarGuard&) = delete;
 
     void setValue(int value);
+    void setMaximum(int maximum);
 
 private:
     QPointer<QProgressBar> bar_;
 };
+
+// The window side of the progress contract: each report moves the bar (its
+// maximum follows the job's total), lets pending events run so the bar
+// repaints and a Stop button can be pressed, and asks the job to stop once
+// `*stopRequested` is set. The guard must outlive the report.
+ProgressReport BarProgressReport(ProgressBarGuard& bar, const bool* stopRequested = nullptr);
