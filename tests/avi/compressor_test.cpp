@@ -12,14 +12,6 @@
 
 namespace {
 
-QStringList codesOf(const QStringList& entries)
-{
-    QStringList codes;
-    for (const QString& entry : entries.mid(1))
-        codes << entry.left(4);
-    return codes;
-}
-
 struct RefusalCase {
     const char* code;
     QSize accepted;
@@ -33,19 +25,20 @@ class CompressorRefusals : public ::testing::TestWithParam<RefusalCase> {};
 TEST_P(CompressorRefusals, ACompressorThatRefusesTheSizeIsNotListedNorSelectable)
 {
     const RefusalCase c = GetParam();
-    const auto layoutOf = [](QSize size) { return DibLayout::make(size.width(), size.height(), AviPixelFormat::Bits24); };
-    EXPECT_TRUE(codesOf(CompressorListEntries(layoutOf(c.accepted))).contains(c.code));
-    EXPECT_FALSE(codesOf(CompressorListEntries(layoutOf(c.refused))).contains(c.code));
-
     AviWriter writer;
-    writer.Width = c.refused.width();
-    writer.Height = c.refused.height();
-    try {
-        writer.SelectCompressor(c.code);
-        ADD_FAILURE() << "no error";
-    } catch (const std::exception& error) {
-        EXPECT_EQ(QString::fromUtf8(error.what()), QString("No compressor for ") + c.code + " available");
-    }
+    const auto listedAt = [&](QSize size) {
+        writer.Width = size.width();
+        writer.Height = size.height();
+        return writer.ListCompressors().join('\n').contains(QString(c.code) + ' ');
+    };
+    EXPECT_TRUE(listedAt(c.accepted));
+    writer.SelectCompressor(c.code);
+    EXPECT_EQ(writer.CompressorCode, c.code);
+
+    EXPECT_FALSE(listedAt(c.refused));
+    EXPECT_EQ(test::errorOf([&] { writer.SelectCompressor(c.code); }),
+              QString("No compressor for ") + c.code + " available");
+    EXPECT_EQ(writer.CompressorCode, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(OddSizes, CompressorRefusals,
