@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QtEndian>
+#include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
@@ -31,12 +32,14 @@ int setColorTable(AVCodecParameters* parameters, const QVector<QRgb>& table)
     if (table.isEmpty())
         return 0;
     const int size = table.size() * 4;
-    parameters->extradata = static_cast<uint8_t*>(av_mallocz(size + AV_INPUT_BUFFER_PADDING_SIZE));
-    if (!parameters->extradata)
+    ffmpeg::Buffer extradata = ffmpeg::makeBuffer(size_t(size) + AV_INPUT_BUFFER_PADDING_SIZE);
+    if (!extradata)
         return AVERROR(ENOMEM);
-    parameters->extradata_size = size;
+    std::memset(extradata.get() + size, 0, AV_INPUT_BUFFER_PADDING_SIZE);
     for (int i = 0; i < table.size(); ++i)
-        qToLittleEndian<quint32>(table[i] & 0xffffff, parameters->extradata + 4 * i);
+        qToLittleEndian<quint32>(table[i] & 0xffffff, extradata.get() + 4 * i);
+    parameters->extradata = extradata.release();   // the stream's parameters own it from here
+    parameters->extradata_size = size;
     return 0;
 }
 
