@@ -47,19 +47,23 @@ bool renamed(const QString& from, const QString& to)
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
+// A file removed when the scope ends, unless the path is cleared.
+struct RemovedAtEnd {
+    QString path;
+    RemovedAtEnd() = default;
+    RemovedAtEnd(const RemovedAtEnd&) = delete;
+    RemovedAtEnd& operator=(const RemovedAtEnd&) = delete;
+    ~RemovedAtEnd()
+    {
+        if (!path.isEmpty())
+            QFile::remove(path);
+    }
+};
+
 // A new file written under a unique temporary name beside its final name and
 // renamed over it only by commit(); otherwise it is removed on destruction.
 class ReplacingFile {
 public:
-    ReplacingFile() = default;
-    ReplacingFile(const ReplacingFile&) = delete;
-    ReplacingFile& operator=(const ReplacingFile&) = delete;
-    ~ReplacingFile()
-    {
-        if (!path_.isEmpty())
-            QFile::remove(path_);
-    }
-
     // Creates the temporary file; 0 or PosixError(errno).
     int create(const QString& finalPath)
     {
@@ -73,7 +77,7 @@ public:
             const int fd = ::open(QFile::encodeName(candidate).constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
             if (fd >= 0) {
                 ::close(fd);
-                path_ = candidate;
+                temporary_.path = candidate;
                 return 0;
             }
             if (errno != EEXIST)
@@ -82,36 +86,23 @@ public:
         return PosixError(EEXIST);
     }
 
-    const QString& path() const { return path_; }
+    const QString& path() const { return temporary_.path; }
 
     // Renames the file over the final name; 0 or PosixError(errno).
     int commit()
     {
-        if (!renamed(path_, finalPath_))
+        if (!renamed(temporary_.path, finalPath_))
             return PosixError(errno);
-        path_.clear();
+        temporary_.path.clear();
         return 0;
     }
 
 private:
     QString finalPath_;
-    QString path_;
+    RemovedAtEnd temporary_;
 };
 
 bool isDirectory(const QString& path) { return QFileInfo(path).isDir(); }
-
-// A file removed when the scope ends, unless the path is cleared.
-struct RemovedAtEnd {
-    QString path;
-    RemovedAtEnd() = default;
-    RemovedAtEnd(const RemovedAtEnd&) = delete;
-    RemovedAtEnd& operator=(const RemovedAtEnd&) = delete;
-    ~RemovedAtEnd()
-    {
-        if (!path.isEmpty())
-            QFile::remove(path);
-    }
-};
 
 } // namespace
 
