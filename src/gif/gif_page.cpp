@@ -827,7 +827,8 @@ void TGifPage::ResizeAllClick()
         return;
     project_.globalSize = QSize(w, h);
     syncGlobalSize();
-    ResizeFrameFiles(framePaths(), QSize(w, h), antialias, progress_);
+    ProgressBarGuard progress(progress_);
+    ResizeFrameFiles(framePaths(), QSize(w, h), antialias, ScaledBarProgressReport(progress));
     selectRow(0);
     ShowCurrentGifFrame();
 }
@@ -837,7 +838,8 @@ void TGifPage::RotateAllClick()
     TfRotate dialog(this);
     if (project_.empty() || !runRotate(dialog))
         return;
-    RotateFrameFiles(framePaths(), dialog.degrees(), progress_);
+    ProgressBarGuard progress(progress_);
+    RotateFrameFiles(framePaths(), dialog.degrees(), ScaledBarProgressReport(progress));
     selectRow(0);
     ShowCurrentGifFrame();
 }
