@@ -711,9 +711,10 @@ void TGifPage::saveGif()
     const BusyCursor busy;
     ProgressBarGuard progress(progress_, std::max(project_.count() - 1, 0));
     GifSaveOptions options;
-    options.progress = [&progress](int k, int) {
-        progress.setValue(k);
+    options.progress = [&progress](int64_t k, int64_t) {
+        progress.setValue(static_cast<int>(k) - 1);
         QCoreApplication::processEvents();
+        return true;
     };
     SaveGifProject(project_.saveProject(), loadWorkFrame, path, options);
 }
