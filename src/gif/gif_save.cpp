@@ -182,11 +182,11 @@ bool SaveGifProject(const GifSaveProject& project, const GifFrameLoader& load, c
     // An uncommitted QSaveFile removes its temporary file when it goes.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw KelvaraError(file.errorString());
+        throw KelvaraError(path + QStringLiteral(": ") + file.errorString());
     GifDeviceSink sink(file);
     if (!EncodeGifProject(project, load, sink, options))
         return false;
     if (!file.commit())
-        throw KelvaraError(file.errorString());
+        throw KelvaraError(path + QStringLiteral(": ") + file.errorString());
     return true;
 }

@@ -254,6 +254,16 @@ TEST(GifWriter, NothingToWriteIsRefused)
     EXPECT_EQ(test::errorOf([&] { GifAnimation().write(sink); }), QStringLiteral("Unsupported GIF version"));
 }
 
+TEST(GifWriter, AFileThatCannotBeWrittenIsNamedInTheError)
+{
+    test::ScratchDir scratch;
+    MemoryProject p;
+    p.project.size = {4, 4};
+    p.add("a", solid({4, 4}, Qt::red));
+    const QString path = scratch.file("missing/out.gif");
+    EXPECT_TRUE(test::errorOf([&] { SaveGifProject(p.project, p.loader(), path); }).startsWith(path + ": "));
+}
+
 TEST(GifWriter, AnEmptyCanvasWritesEmptyFrames)
 {
     // The global size may be typed down to 0: the frames still go out, with
