@@ -1,7 +1,8 @@
 // The GIF page's controls and their places; behaviour is in gif_page.cpp.
+// The tool-button table also names the handler each button runs, so a
+// button's name, hint, icon and action are written once.
 #include "gif/gif_page.h"
 #include "gif/gif_preview.h"
-#include "gif/gif_project.h"
 
 #include <QFrame>
 #include <QGridLayout>
