@@ -350,7 +350,8 @@ TEST_F(GifPageTest, MalformedImportKeepsWhatDecodedAndNamesTheFile)
     const QString gifPath = files.file(QStringLiteral("broken.gif"));
     QFile file(gifPath);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(gif_bytes::gif(4, 4, {{0, 0, 2, 2, 1, 20}, {3, 3, 2, 2, 1, 2}}));
+    const QByteArray whole = gif_bytes::gif(4, 4, {{0, 0, 2, 2, 1, 20}, {0, 0, 2, 2, 1, 2}});
+    file.write(whole.left(whole.size() - 6)); // the second frame breaks off
     file.close();
     page.importGif(gifPath);
     EXPECT_EQ(project.count(), 1);
