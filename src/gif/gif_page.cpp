@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QSpinBox>
 #include <QToolButton>
@@ -44,6 +45,13 @@ GifAnimatorPage::GifAnimatorPage(GifProject& project, Dialogs& dialogs, QProgres
 void GifAnimatorPage::connectControls()
 {
     bindClick(previewButton_, &GifAnimatorPage::previewToggled);
+    // The view, the size label and the offset boxes follow the current row
+    // whatever moved it (mouse, arrow keys, code); a click on the row that is
+    // already current shows it again.
+    connect(list_, &QListWidget::currentRowChanged, this, [this] {
+        if (!syncingNames_)
+            guarded([this] { ShowCurrentGifFrame(); });
+    });
     connect(list_, &QListWidget::itemClicked, this, [this] { guarded([this] { ShowCurrentGifFrame(); }); });
     for (QSpinBox* spin : {width_, height_})
         connect(spin, &QSpinBox::valueChanged, this, [this] { guarded([this] { globalSizeEdited(); }); });
@@ -126,6 +134,9 @@ void GifAnimatorPage::selectRow(int row)
 // Row k reads "Image k": adding appends a name, removing drops the last one.
 void GifAnimatorPage::syncNames()
 {
+    // Dropping the current row moves the current row; the operation that
+    // changed the project shows the frame it selects afterwards.
+    const QScopedValueRollback syncing(syncingNames_, true);
     while (list_->count() < project_.count())
         list_->addItem(GifFrameName(list_->count() + 1));
     while (list_->count() > project_.count())
@@ -170,11 +181,13 @@ void GifAnimatorPage::ShowCurrentGifFrame()
     previewButton_->setChecked(false);
     lower_->stopPreview();
     syncGlobalSize();
+    // The offset boxes always hold the current frame's offsets, also when its
+    // file is gone: the next edit must not carry another frame's values over.
+    syncOffsets(project_.offset(index));
     const std::optional<QImage> picture = project_.framePicture(index);
     if (!picture)
         return;
     sizeLabel_->setText(QStringLiteral("Size: %1x%2").arg(picture->width()).arg(picture->height()));
-    syncOffsets(project_.offset(index));
     growWindow();
     lower_->showFrame(project_.composedFrame(index).value_or(QImage()), project_.globalSize);
 }

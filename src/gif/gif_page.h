@@ -126,6 +126,7 @@ private:
     ImageSaveOptions splitOptions_;
     int splitFilterIndex_ = 1;
     bool stopSaveRequested_ = false;
+    bool syncingNames_ = false;
 
     QListWidget* list_ = nullptr;
     QSpinBox* width_ = nullptr;

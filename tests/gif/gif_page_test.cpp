@@ -231,6 +231,36 @@ TEST_F(GifPageTest, OffsetMovesTheFrameOnTheCanvas)
     EXPECT_EQ(view().pixelColor(50, 50), QColor(Qt::green));
 }
 
+// Whatever moves the current row (the arrow keys here), the size label, the
+// offset boxes and the view follow it, and the next offset edit lands on the
+// frame now current, not on the one left behind.
+TEST_F(GifPageTest, KeyboardSelectionFollowsTheCurrentRow)
+{
+    addImage(solid(40, 30, Qt::red));
+    addImage(solid(20, 10, Qt::blue));  // inserted before the selection: [blue, red]
+    selectRow(1);
+    control<QSpinBox>("UpDown18")->setValue(7);
+    control<QSpinBox>("UpDown19")->setValue(5);
+    ASSERT_EQ(project.offset(1), QPoint(7, 5));
+
+    list()->setFocus();
+    QTest::keyClick(list(), Qt::Key_Up);
+    ASSERT_EQ(list()->currentRow(), 0);
+    EXPECT_EQ(control<QLabel>("Label77")->text(), QStringLiteral("Size: 20x10"));
+    EXPECT_EQ(control<QSpinBox>("UpDown18")->value(), 0);
+    EXPECT_EQ(control<QSpinBox>("UpDown19")->value(), 0);
+    EXPECT_EQ(view().pixelColor(5, 5), QColor(Qt::blue));
+
+    control<QSpinBox>("UpDown18")->setValue(3);
+    EXPECT_EQ(project.offset(0), QPoint(3, 0));
+    EXPECT_EQ(project.offset(1), QPoint(7, 5));  // the frame left behind keeps its own
+
+    QTest::keyClick(list(), Qt::Key_Down);
+    EXPECT_EQ(control<QLabel>("Label77")->text(), QStringLiteral("Size: 40x30"));
+    EXPECT_EQ(control<QSpinBox>("UpDown18")->value(), 7);
+    EXPECT_EQ(control<QSpinBox>("UpDown19")->value(), 5);
+}
+
 TEST_F(GifPageTest, CopyToCapturedFramesUsesSixDigitCaptions)
 {
     addImage(solid(10, 10, Qt::red));
