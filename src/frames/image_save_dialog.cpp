@@ -24,6 +24,9 @@ ImageSaveDialog::ImageSaveDialog(const SaveFileRequest& request, const QImage& p
     // Our own widgets go into the dialog's layout, which only Qt's dialog has.
     setOption(QFileDialog::DontUseNativeDialog);
     setAcceptMode(QFileDialog::AcceptSave);
+    // The saving loop asks about each file it writes, which is often a
+    // numbered name rather than the one typed here.
+    setOption(QFileDialog::DontConfirmOverwrite);
     setFileMode(QFileDialog::AnyFile);
     setNameFilters(request.filters);
     if (request.filterIndex >= 1 && request.filterIndex <= request.filters.size())

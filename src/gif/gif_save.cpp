@@ -135,7 +135,7 @@ QString GifFrameDelayWarning()
 QString GifSaveProposedName(const QString& importedGifPath)
 {
     if (importedGifPath.isEmpty())
-        return QStringLiteral(".gif");
+        return QStringLiteral("animation.gif");
     const QFileInfo imported(importedGifPath);
     return imported.path() + u'/' + imported.completeBaseName() + QStringLiteral(".gif");
 }

@@ -44,7 +44,8 @@ constexpr int kGifMaxFrameDelay = 90000;
 bool GifFrameDelayValid(int milliseconds);
 QString GifFrameDelayWarning();
 // The name the save dialog proposes: the imported GIF's path with its
-// extension replaced by ".gif" (just ".gif" when no GIF was imported).
+// extension replaced by ".gif"; "animation.gif" when no GIF was imported,
+// since a bare ".gif" would be written as a hidden file.
 QString GifSaveProposedName(const QString& importedGifPath);
 // The delay written to each frame: milliseconds / 10, truncated.
 uint16_t GifDelayHundredths(int milliseconds);

@@ -70,6 +70,9 @@ TEST(ImageSaveDialog, OpensOnTheRequestedEntryWithAPreviewAndAdvancedOptions)
     ImageSaveDialog dialog(request, test::patternImage(320, 240), ImageSaveOptions{});
     EXPECT_EQ(dialog.selectedNameFilter(), QStringLiteral("Portable Network Graphics (PNG) (*.png)"));
     EXPECT_EQ(dialog.answer().filterIndex, 4);
+    // Numbered saves write "name[1].ext"...: the question about the typed name
+    // is not the dialog's to ask; the saving loop asks about each real file.
+    EXPECT_TRUE(dialog.testOption(QFileDialog::DontConfirmOverwrite));
     auto* preview = dialog.findChild<QLabel*>(QStringLiteral("lbPreview"));
     ASSERT_NE(preview, nullptr);
     EXPECT_FALSE(preview->pixmap().isNull());

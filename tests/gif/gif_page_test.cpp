@@ -334,6 +334,21 @@ TEST_F(GifPageTest, ImportThreeFramesOfMixedSizesThenSaveReimportAndSplit)
     EXPECT_EQ(QImage(files.file(QStringLiteral("Shot000002.png"))).size(), QSize(120, 60));
 }
 
+// A project that was not imported gets a real proposed name, not a bare
+// ".gif" that would be written as a hidden file; replacing asks once.
+TEST_F(GifPageTest, SaveWithoutImportProposesAnimationGifAndAsksOnceToReplace)
+{
+    addImage(solid(30, 20, Qt::red));
+    const QString target = files.file(QStringLiteral("animation.gif"));
+    QFile(target).open(QIODevice::WriteOnly);
+    dialogs.answerSaveFile(SaveFileAnswer{target, 1});
+    dialogs.answerConfirm(true);
+    click("SpeedButton9");
+    EXPECT_EQ(dialogs.saveRequests().back().fileName, QStringLiteral("animation.gif"));
+    EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Confirm).size(), 1);
+    EXPECT_EQ(ReadGifFile(target).frames.size(), 1u);
+}
+
 TEST_F(GifPageTest, StopShowsOnlyWhileSavingAndLeavesTheEarlierFileAsItWas)
 {
     for (QColor colour : {QColor(Qt::red), QColor(Qt::green), QColor(Qt::blue)})

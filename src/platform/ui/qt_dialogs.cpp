@@ -86,6 +86,10 @@ std::optional<SaveFileAnswer> QtDialogs::saveFile(const SaveFileRequest& request
 {
     QFileDialog dialog(parent_, request.title, recent_.startFolder(request.title, request.directory));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // Every caller asks about the file it will really write (often a numbered
+    // name, not the one typed): the chooser's own question would ask twice, or
+    // about a file that is never touched.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setNameFilters(request.filters);
     if (request.filterIndex >= 1 && request.filterIndex <= request.filters.size())
         dialog.selectNameFilter(request.filters.at(request.filterIndex - 1));
