@@ -53,8 +53,7 @@ void followFrameStore(FrameStore& store, ImageEditorPage& page)
     });
     QObject::connect(&store, &FrameStore::editorBlankRequested, &page, &ImageEditorPage::blank);
     QObject::connect(&store, &FrameStore::editorOptionPageRequested, &page, &ImageEditorPage::optionSwitch);
-    // A new frame points the editor at the first frame without reloading the view.
-    QObject::connect(&store, &FrameStore::frameAdded, &page, [&page] { page.setEditorIndex(0); });
+    QObject::connect(&store, &FrameStore::frameAdded, &page, [&page] { page.frameAdded(); });
 }
 
 } // namespace

@@ -360,6 +360,7 @@ void ImageEditorPage::openFrameInEditor()
         baseSize_ = picture.size();
         setSpin(width_, picture.width());
         setSpin(height_, picture.height());
+        loadedFile_ = currentFile();
     } catch (const KelvaraError& error) {
         dialogs_.error(error.message());
         return;
@@ -400,6 +401,21 @@ void ImageEditorPage::blank()
 {
     view_->blank();
     editorIndex_ = -1;
+    loadedFile_.clear();
+}
+
+void ImageEditorPage::frameAdded()
+{
+    editorIndex_ = 0;
+    if (loadedFile_ != currentFile())
+        openFrameInEditor();
+}
+
+bool ImageEditorPage::frameLoaded()
+{
+    if (loadedFile_.isEmpty() || loadedFile_ != currentFile())
+        openFrameInEditor();
+    return !loadedFile_.isEmpty() && loadedFile_ == currentFile();
 }
 
 void ImageEditorPage::frameSelected(int index)
@@ -487,7 +503,7 @@ void ImageEditorPage::applyTo(int index, const QImage& picture)
 
 void ImageEditorPage::btApplyClick()
 {
-    if (editorIndex_ >= 0) {
+    if (editorIndex_ >= 0 && frameLoaded()) {
         if (currentFileExists()) {
             try {
                 applyTo(editorIndex_, ImageFile::load(currentFile()));
@@ -506,7 +522,7 @@ void ImageEditorPage::btApplyClick()
 
 void ImageEditorPage::btApplyAllClick()
 {
-    if (editorIndex_ < 0)
+    if (editorIndex_ < 0 || !frameLoaded())
         return;
     {
         const int count = frames_.frameCount();

@@ -54,6 +54,10 @@ public:
     // exist: the user selected thumbnail index; the main window switched to
     // this page (which always opens the first frame).
     void frameSelected(int index);
+    // A frame was added: the editor points at the first frame and loads it
+    // unless it already shows it, so an edit never starts from the sizes of
+    // no frame at all.
+    void frameAdded();
     void pageShown();
 
     // The operation the shown page describes with its current values.
@@ -72,6 +76,9 @@ public:
     void btFineTuneClick();
 
 private:
+    // Loads frame EditorIndex unless the editor shows it already; false when
+    // nothing can be loaded (an edit then has no sizes to work from).
+    bool frameLoaded();
     QWidget* buildControls();
     QWidget* buildResizePage();
     QWidget* buildCropPage();
@@ -97,6 +104,7 @@ private:
 
     int editorIndex_ = -1;
     QSize baseSize_{1, 1};
+    QString loadedFile_;  // the frame file the editor shows; empty when none
     QRect cropRect_;
     bool cropDrag_ = false;
     bool quiet_ = false;

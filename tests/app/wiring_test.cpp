@@ -21,6 +21,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTabWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -78,6 +79,30 @@ TEST_F(WiringTest, EditorPageFollowsSelectionRemovalAndPageSwitch)
 
     form.frameStore().removeAllFrames();
     EXPECT_EQ(page.editorIndex(), -1);
+}
+
+// Frames captured while the editor page shows: the editor loads the frame it
+// points at, so "Apply All" straight away resizes to the frames' own size
+// instead of the 1 x 1 of an editor that never loaded anything; a click on
+// the thumbnail the capture highlighted opens that frame.
+TEST_F(WiringTest, CapturedFramesAreLoadedBeforeAnEditAndTheHighlightedOneOpensOnClick)
+{
+    ImageEditorPage& page = InstallImageEditor(form);
+    form.show();
+    control<QTabWidget>("PageControl2")->setCurrentIndex(TForm1::ImageEditorPage);
+    addFrames(2);
+    EXPECT_EQ(page.editorBaseSize(), QSize(64, 48));
+    control<QComboBox>("cbOption")->setCurrentText(QStringLiteral("Resize"));
+    control<QPushButton>("btApplyAll")->click();
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(ImageFile::load(form.frameStore().framePath(i)).size(), QSize(64, 48)) << i;
+
+    ASSERT_EQ(thumbnails().selectedIndex(), 1);
+    QListWidgetItem* highlighted = thumbnails().item(1);
+    thumbnails().scrollToItem(highlighted);
+    QTest::mouseClick(thumbnails().viewport(), Qt::LeftButton, {},
+                      thumbnails().visualItemRect(highlighted).center());
+    EXPECT_EQ(page.editorIndex(), 1);
 }
 
 TEST_F(WiringTest, ApplyingAnEditRedrawsTheFramesThumbnail)

@@ -1,6 +1,7 @@
 #include "platform/ui/thumbnail_view.h"
 
 #include <QHelpEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
 #include <QStyledItemDelegate>
@@ -82,6 +83,7 @@ ThumbnailView::ThumbnailView(QWidget* parent) : QListWidget(parent)
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setFrameShape(QFrame::StyledPanel);
     connect(this, &QListWidget::itemSelectionChanged, this, &ThumbnailView::onSelectionChanged);
+    connect(this, &QListWidget::itemClicked, this, &ThumbnailView::onItemClicked);
 }
 
 void ThumbnailView::setThumbnailSize(const QSize& size)
@@ -166,6 +168,22 @@ void ThumbnailView::onSelectionChanged()
         return;
     const int index = selectedIndex();
     if (index >= 0)
+        emit userSelected(index);
+}
+
+void ThumbnailView::mousePressEvent(QMouseEvent* event)
+{
+    selectedAtPress_ = selectedIndex();
+    QListWidget::mousePressEvent(event);
+}
+
+// A click on the thumbnail that was already selected (a new frame is selected
+// by the program) is a pick too: the selection does not change, so
+// onSelectionChanged would not report it.
+void ThumbnailView::onItemClicked(QListWidgetItem* clicked)
+{
+    const int index = row(clicked);
+    if (index >= 0 && index == selectedAtPress_ && index == selectedIndex())
         emit userSelected(index);
 }
 

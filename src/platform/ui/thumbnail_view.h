@@ -40,11 +40,14 @@ signals:
 protected:
     // The hint shows wherever the mouse rests, over items or not.
     bool viewportEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     QImage reduced(const QImage& picture) const;
     void onSelectionChanged();
+    void onItemClicked(QListWidgetItem* clicked);
 
     QSize thumbnailSize_{200, 120};
     bool selectingInCode_ = false;
+    int selectedAtPress_ = -1;
 };
