@@ -1,6 +1,7 @@
 #include "video/wmv_window.h"
 
 #include "frames/frame_sink.h"
+#include "platform/ui/click_jump_slider.h"
 #include "video/video_view.h"
 
 #include <QApplication>
@@ -29,7 +30,9 @@ TwmvForm::TwmvForm(const QString& sourceFile, FrameSink& frames, QWidget* parent
     videoWindow_ = new VideoView(this);
     videoWindow_->setObjectName(QStringLiteral("VideoWindow"));
     videoWindow_->setGeometry(11, 13, 320, 125);
+    videoWindow_->setBackground(Qt::black);
     seekBar_ = new QSlider(Qt::Horizontal, this);
+    SetClickJumps(seekBar_);
     seekBar_->setObjectName(QStringLiteral("DSTrackBar1"));
     seekBar_->resize(262, 33);
     captureButton_ = new QPushButton(QStringLiteral("Capture"), this);
@@ -44,7 +47,8 @@ TwmvForm::TwmvForm(const QString& sourceFile, FrameSink& frames, QWidget* parent
     connect(&engine_, &MediaEngine::newFrame, this, &TwmvForm::SampleGrabberBuffer);
     connect(captureButton_, &QPushButton::clicked, this, &TwmvForm::btCaptureClick);
     connect(seekTimer_, &QTimer::timeout, this, &TwmvForm::refreshSeekBar);
-    connect(seekBar_, &QSlider::sliderMoved, this, &TwmvForm::seekBarMoved);
+    // refreshSeekBar() blocks the bar's signals, so every value change is the user's.
+    connect(seekBar_, &QSlider::valueChanged, this, &TwmvForm::seekBarMoved);
 }
 
 TwmvForm::~TwmvForm()
@@ -85,13 +89,28 @@ void TwmvForm::SampleGrabberBuffer()
     videoWindow_->setPicture(frame);
     if (captureRequested_) {
         captureRequested_ = false;
-        ++captureCount_;
-        frames_.addFrame(image_.copy(), QStringLiteral("%1[%2]").arg(displayName_).arg(captureCount_));
+        addCapture();
     }
     if (resizeOnFirstSample_) {
         resizeOnFirstSample_ = false;
         resizeToFrame(frame.size());
     }
+}
+
+// Waiting for the next delivered frame gave nothing once the clip had ended
+// (no frame comes) and then took a frame other than the one shown.
+void TwmvForm::btCaptureClick()
+{
+    if (image_.isNull())
+        captureRequested_ = true;
+    else
+        addCapture();
+}
+
+void TwmvForm::addCapture()
+{
+    ++captureCount_;
+    frames_.addFrame(image_.copy(), QStringLiteral("%1[%2]").arg(displayName_).arg(captureCount_));
 }
 
 void TwmvForm::resizeToFrame(QSize frame)

@@ -1,7 +1,7 @@
 #pragma once
 // TwmvForm, the small "wmv" window: plays a WMV, ASF, VOB or MOV file with a
-// seek bar and takes the next delivered frame into the captured frames on
-// "Capture". Created per opening, shown modally, destroyed when closed; its
+// seek bar and takes the frame shown into the captured frames on "Capture"
+// (the first delivered one when none is shown yet). Created per opening, shown modally, destroyed when closed; its
 // capture count (and so the captions movie[1], movie[2], ...) starts afresh
 // each time.
 #include "platform/media/media_engine.h"
@@ -29,7 +29,9 @@ protected:
 
 private:
     void FormShow();
-    void btCaptureClick() { captureRequested_ = true; }
+    // Takes the frame shown; before the first frame arrives, the next one.
+    void btCaptureClick();
+    void addCapture();
     void SampleGrabberBuffer();
     void resizeToFrame(QSize frame);
     void refreshSeekBar();

@@ -4,17 +4,20 @@
 #include "video/wmv_window.h"
 
 #include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include "video/video_view.h"
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
 namespace {
 
-QString clip(int width, int height)
+QString clip(int width, int height, int seconds = 20)
 {
     static test::ScratchDir dir;
-    const QString path = dir.file(QStringLiteral("movie%1.wmv").arg(width));
+    const QString path = dir.file(QStringLiteral("movie%1_%2.wmv").arg(width).arg(seconds));
     if (!QFile::exists(path))
-        test::runFfmpeg({"-f", "lavfi", "-i", QStringLiteral("testsrc2=s=%1x%2:r=25:d=20").arg(width).arg(height),
+        test::runFfmpeg({"-f", "lavfi", "-i", QStringLiteral("testsrc2=s=%1x%2:r=25:d=%3").arg(width).arg(height).arg(seconds),
                          "-c:v", "wmv2", "-q:v", "5", path});
     return path;
 }
@@ -30,14 +33,11 @@ std::unique_ptr<TwmvForm> showForm(const QString& path, FrameSink& sink)
     return form;
 }
 
-void captureNext(TwmvForm& form, int presses = 1)
+void capture(TwmvForm& form)
 {
     auto* button = form.findChild<QPushButton*>("btCapture");
     ASSERT_TRUE(button->isEnabled());
-    for (int i = 0; i < presses; ++i)
-        button->click();
-    QSignalSpy frames(&form.engine(), &MediaEngine::newFrame);
-    ASSERT_TRUE(frames.wait(5000));
+    button->click();
 }
 
 TEST(WmvWindow, CaptionsCountCapturesAndRestartWithEachWindow)
@@ -45,17 +45,17 @@ TEST(WmvWindow, CaptionsCountCapturesAndRestartWithEachWindow)
     RecordingSink sink;
     {
         auto form = showForm(clip(320, 240), sink);
-        EXPECT_EQ(form->windowTitle(), "movie320.wmv");
-        captureNext(*form);
-        captureNext(*form, 2); // two presses before a frame arrives: one frame
+        EXPECT_EQ(form->windowTitle(), "movie320_20.wmv");
+        capture(*form);
+        capture(*form);
         form->close();
     }
     auto again = showForm(clip(320, 240), sink);
-    captureNext(*again);
+    capture(*again);
     QStringList captions;
     for (const AddedFrame& frame : sink.frames)
         captions << frame.caption;
-    EXPECT_EQ(captions, (QStringList{"movie320[1]", "movie320[2]", "movie320[1]"}));
+    EXPECT_EQ(captions, (QStringList{"movie320_20[1]", "movie320_20[2]", "movie320_20[1]"}));
     EXPECT_EQ(sink.frames.front().picture.size(), QSize(320, 240));
 }
 
@@ -88,3 +88,31 @@ TEST(WmvWindow, UnplayableFileLeavesAnEmptyWindow)
 }
 
 } // namespace
+
+// After the end of the clip no frame is delivered any more: Capture takes the
+// frame shown, at once, one frame per press. A click on the seek bar's groove
+// moves there; the video area is black around the picture.
+TEST(WmvWindow, CaptureAfterTheEndTakesTheFrameShownAndTheGrooveClickSeeks)
+{
+    RecordingSink sink;
+    auto form = showForm(clip(160, 120, 1), sink);
+    QSignalSpy events(&form->engine(), &MediaEngine::eventNotify);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->engine().state() != MediaEngine::Running || events.count() > 0; }, 10000));
+    QCoreApplication::processEvents();
+    const QImage shown = form->findChild<VideoView*>("VideoWindow")->picture();
+    capture(*form);
+    capture(*form);
+    ASSERT_EQ(sink.frames.size(), 2u);
+    EXPECT_EQ(sink.frames[1].caption, "movie160_1[2]");
+    EXPECT_EQ(test::imageDifference(shown, sink.frames[0].picture), "");
+
+    auto* bar = form->findChild<QSlider*>("DSTrackBar1");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 0; }, 5000));
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 4, bar->height() / 2));
+    EXPECT_GT(bar->value(), 0);
+    EXPECT_LT(bar->value(), bar->maximum() / 2);
+
+    auto* view = form->findChild<VideoView*>("VideoWindow");
+    view->resize(view->width() + 40, view->height());
+    EXPECT_EQ(view->grab().toImage().pixelColor(1, 1), QColor(Qt::black));
+}
