@@ -198,7 +198,7 @@ void GifAnimatorPage::growWindow()
     QWidget* top = window();
     if (top == this || !top->screen())
         return;
-    const QSize grown = GrownWindowSize(top->size(), top->screen()->size(), project_.globalSize);
+    const QSize grown = GrownWindowSize(top->size(), top->screen()->availableSize(), project_.globalSize);
     if (grown != top->size()) {
         top->resize(grown);
         // Let the layout hand the page its new size before the view is centred.

@@ -2,15 +2,17 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
+#include <algorithm>
 
 QSize GrownWindowSize(QSize window, QSize screen, QSize canvas)
 {
     const int h = canvas.height();
     const int w = canvas.width();
-    if (h > 165 && h + 335 < screen.height() && window.height() < h + 335)
-        window.setHeight(h + 335);
-    if (w > 540 && w + 260 < screen.width() && window.width() < w + 260)
-        window.setWidth(w + 260);
+    if (h > 165)
+        window.setHeight(std::max(window.height(), std::min(h + 335, screen.height())));
+    if (w > 540)
+        window.setWidth(std::max(window.width(), std::min(w + 260, screen.width())));
     return window;
 }
 
@@ -98,11 +100,14 @@ void GifPreviewView::paintEvent(QPaintEvent*)
 }
 
 GifLowerPages::GifLowerPages(QWidget* parent)
-    : QStackedWidget(parent), viewTab_(new QWidget), previewTab_(new QWidget), view_(new GifFrameView(viewTab_)),
+    : QStackedWidget(parent), viewTab_(new QScrollArea), canvasHolder_(new QWidget), previewTab_(new QWidget),
+      view_(new GifFrameView(canvasHolder_)),
       preview_(new GifPreviewView(previewTab_))
 {
     setObjectName(QStringLiteral("PageControl3"));
     viewTab_->setObjectName(QStringLiteral("GIFframeViewTab"));
+    viewTab_->setFrameShape(QFrame::NoFrame);
+    viewTab_->setWidget(canvasHolder_);
     previewTab_->setObjectName(QStringLiteral("GIFpreviewTab"));
     view_->setObjectName(QStringLiteral("GIFview"));
     view_->hide();
@@ -116,8 +121,10 @@ void GifLowerPages::showFrame(const QImage& composed, QSize canvas)
 {
     view_->resize(canvas);
     view_->setImage(composed);
-    if (view_->width() < viewTab_->width())
-        view_->move((viewTab_->width() - view_->width()) / 2, view_->y());
+    // A canvas larger than the page scrolls; a narrower one is centred.
+    const QSize page = viewTab_->viewport()->size();
+    canvasHolder_->resize(canvas.expandedTo(page));
+    view_->move(view_->width() < page.width() ? (page.width() - view_->width()) / 2 : 0, 0);
     view_->show();
 }
 

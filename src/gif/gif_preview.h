@@ -11,8 +11,9 @@
 
 // The size the main window takes so that GIFview shows a canvas of `canvas`
 // whole: each side grows to canvas + (335 high, 260 wide) when the canvas is
-// larger than 165 x 540 on that side and the grown side still fits the
-// screen. The window never shrinks.
+// larger than 165 x 540 on that side, but no further than `screen` (the
+// screen's available area; the frame page scrolls the rest). The window never
+// shrinks.
 QSize GrownWindowSize(QSize window, QSize screen, QSize canvas);
 
 class GifFrameView : public QWidget {
@@ -74,6 +75,8 @@ private:
 // PageControl3, the GIF page's lower area: two pages with hidden headers of
 // which exactly one shows, GIFframeViewTab holding GIFview and GIFpreviewTab
 // holding GIFpreview.
+class QScrollArea;
+
 class GifLowerPages : public QStackedWidget {
     Q_OBJECT
 public:
@@ -96,7 +99,8 @@ public:
     void playPreview();
 
 private:
-    QWidget* viewTab_;
+    QScrollArea* viewTab_;  // scrolls a canvas larger than the page
+    QWidget* canvasHolder_;
     QWidget* previewTab_;
     GifFrameView* view_;
     GifPreviewView* preview_;

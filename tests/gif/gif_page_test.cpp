@@ -28,6 +28,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTest>
@@ -259,6 +263,47 @@ TEST_F(GifPageTest, KeyboardSelectionFollowsTheCurrentRow)
     EXPECT_EQ(control<QLabel>("Label77")->text(), QStringLiteral("Size: 40x30"));
     EXPECT_EQ(control<QSpinBox>("UpDown18")->value(), 7);
     EXPECT_EQ(control<QSpinBox>("UpDown19")->value(), 5);
+}
+
+// A canvas larger than the screen grows the window up to the screen's
+// available area, no further, and the frame page scrolls to the rest.
+TEST(GifPageLargeCanvas, GrowsUpToTheScreenThenScrolls)
+{
+    test::ScratchDir work;
+    test::ScratchDir files;
+    ScriptedDialogs dialogs;
+    FrameStore store;
+    store.setWorkFolder(work.path() + u'/');
+    GifProject project{store};
+    QProgressBar progress;
+    TForm22 series{dialogs};
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* page = new GifAnimatorPage(project, dialogs, &progress, series);
+    layout->addWidget(page);
+    window.resize(700, 500);
+    window.show();
+    const QString big = files.file(QStringLiteral("big.png"));
+    test::patternImage(1920, 1080, 5).save(big);
+    dialogs.answerOpenFile(big);
+    page->findChild<QAbstractButton*>(QStringLiteral("SpeedButton19"))->click();
+    QCoreApplication::processEvents();
+
+    const QSize available = window.screen()->availableSize();
+    EXPECT_LE(window.width(), available.width());
+    EXPECT_LE(window.height(), available.height());
+    auto* tab = page->findChild<QScrollArea*>(QStringLiteral("GIFframeViewTab"));
+    ASSERT_NE(tab, nullptr);
+    EXPECT_GT(tab->horizontalScrollBar()->maximum(), 0);
+    EXPECT_GT(tab->verticalScrollBar()->maximum(), 0);
+    tab->horizontalScrollBar()->setValue(tab->horizontalScrollBar()->maximum());
+    tab->verticalScrollBar()->setValue(tab->verticalScrollBar()->maximum());
+    const QRect shown = tab->viewport()->rect();
+    const QPoint corner = page->findChild<GifFrameView*>(QStringLiteral("GIFview"))
+                              ->mapFrom(tab->viewport(), shown.bottomRight());
+    EXPECT_EQ(corner, QPoint(1919, 1079)) << "the canvas' far corner can be scrolled into view";
+    if (const QString folder = qEnvironmentVariable("KELVARA_SCREENSHOT_DIR"); !folder.isEmpty())
+        window.grab().save(folder + QStringLiteral("/gif_page_large_canvas.png"));
 }
 
 TEST_F(GifPageTest, CopyToCapturedFramesUsesSixDigitCaptions)

@@ -200,7 +200,7 @@ TEST_F(GifProjectTest, PlayOrderAndSplitSkipMissingFrames)
     EXPECT_EQ(targets, (std::vector<QString>{"/out/shot000001.png", "/out/shot000003.png"}));
 }
 
-TEST(GifFrameView, TheWindowGrowsToShowTheCanvasAndNeverShrinks)
+TEST(GifFrameView, TheWindowGrowsTowardsTheCanvasUpToTheScreenAndNeverShrinks)
 {
     const QSize screen(1920, 1080);
     const struct {
@@ -212,7 +212,8 @@ TEST(GifFrameView, TheWindowGrowsToShowTheCanvasAndNeverShrinks)
         {{800, 400}, {320, 240}, {800, 575}},    // taller than 165: height + 335
         {{600, 600}, {640, 480}, {900, 815}},    // wider than 540: width + 260
         {{1000, 900}, {640, 480}, {1000, 900}},  // never shrinks
-        {{800, 600}, {1700, 800}, {800, 600}},   // grown sides would not fit the screen
+        {{800, 600}, {1700, 800}, {1920, 1080}},  // up to the available screen; the page scrolls
+        {{800, 600}, {1920, 1080}, {1920, 1080}},
         {{800, 600}, {541, 166}, {801, 600}},
     };
     for (const auto& c : cases)
