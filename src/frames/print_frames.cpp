@@ -109,7 +109,7 @@ void printFrames(EditorFrames& frames, ProgressBar& progress, Dialogs& dialogs, 
             progress.setValue(i);
         }
     }
-    progress.setVisible(false);
+    // The strip stays: hidden here, it was gone for every later operation.
     if (pictures.isEmpty())
         return;
     PrintFramesDialog dialog(pictures, layout, dialogs, parent);

@@ -224,9 +224,11 @@ void GifAnimatorPage::copyToCapturedFrames()
 
 void GifAnimatorPage::addImage()
 {
-    const BusyCursor busy;
     const int index = insertionIndex();
-    if (const std::optional<QString> path = dialogs_.openFile(QStringLiteral("Open"), QString(), addImageFilters())) {
+    // The busy cursor waits for the choice: over the open dialog it hid the pointer.
+    const std::optional<QString> path = dialogs_.openFile(QStringLiteral("Open"), QString(), addImageFilters());
+    const BusyCursor busy;
+    if (path) {
         project_.insertPicture(index, ImageFile::load(*path));
         selectRow(project_.count() - 1);
     }

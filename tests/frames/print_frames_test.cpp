@@ -90,7 +90,7 @@ TEST(PrintFrames, PrintingToAPdfGivesOnePagePerFrame)
     EXPECT_EQ(pageCount(path), 3);
 }
 
-TEST(PrintFrames, PrintLoadsExistingFramesHidesTheProgressAndShowsThePreview)
+TEST(PrintFrames, PrintLoadsExistingFramesKeepsTheProgressStripAndShowsThePreview)
 {
     test::ScratchDir work;
     FolderFrames frames;
@@ -123,7 +123,7 @@ TEST(PrintFrames, PrintLoadsExistingFramesHidesTheProgressAndShowsThePreview)
     poll.start();
     printFrames(frames, progress, dialogs, layout, nullptr);
     EXPECT_EQ(previewPages, 2);
-    EXPECT_FALSE(progress.visible);
+    EXPECT_TRUE(progress.visible) << "the strip serves every later operation too";
     EXPECT_EQ(progress.value, 0);
     EXPECT_EQ(layout.sizeMode, PrintSizeMode::StretchToPage);
     EXPECT_TRUE(dialogs.shown.isEmpty());

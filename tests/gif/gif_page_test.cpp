@@ -306,6 +306,26 @@ TEST(GifPageLargeCanvas, GrowsUpToTheScreenThenScrolls)
         window.grab().save(folder + QStringLiteral("/gif_page_large_canvas.png"));
 }
 
+// The open dialog of "Adds an image" shows the ordinary pointer; the busy
+// cursor only covers the loading that follows.
+TEST_F(GifPageTest, AddImageDialogIsNotCoveredByTheBusyCursor)
+{
+    struct CursorAtOpen : ScriptedDialogs {
+        bool busy = true;
+        std::optional<QString> openFile(const QString& title, const QString& directory,
+                                        const QStringList& filters) override
+        {
+            busy = QApplication::overrideCursor() != nullptr;
+            return ScriptedDialogs::openFile(title, directory, filters);
+        }
+    } watching;
+    GifAnimatorPage other{project, watching, &progress, series};
+    watching.answerOpenFile(std::nullopt);
+    other.findChild<QAbstractButton*>(QStringLiteral("SpeedButton19"))->click();
+    EXPECT_FALSE(watching.busy);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
 TEST_F(GifPageTest, CopyToCapturedFramesUsesSixDigitCaptions)
 {
     addImage(solid(10, 10, Qt::red));

@@ -7,7 +7,7 @@
 #include <deque>
 #include <vector>
 
-class ScriptedDialogs final : public Dialogs {
+class ScriptedDialogs : public Dialogs {
 public:
     enum class Kind { Confirm, Warning, WarningYes, Information, Error, OpenFile, OpenFiles, SaveFile, Color, Folder };
     struct Shown {
