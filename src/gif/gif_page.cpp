@@ -10,6 +10,8 @@
 #include "gif/gif_project.h"
 #include "gif/gif_save.h"
 #include "gif/gif_split.h"
+#include "gif/gif_transition.h"
+#include "gif/gif_transition_form.h"
 #include "gif/image_series_dialog.h"
 #include "platform/error.h"
 #include "platform/image/image_file.h"
@@ -34,6 +36,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -42,13 +45,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const char* const kTransitionNames[] = {
-    "CrossDissolve", "FadeOutIn", "LeftRight", "RightLeft", "UpDown", "DownUp",
-    "FromUpLeft", "FromUpRight", "FromBottomLeft", "FromBottomRight", "MoveLeftRight1", "MoveLeftRight2",
-    "MoveRightLeft1", "MoveRightLeft2", "MoveUpDown1", "MoveUpDown2", "MoveDownUp1", "MoveDownUp2",
-    "RandomPoints", "RandomBoxes", "Center1", "Center2", "CenterZoom1", "CenterZoom2",
-};
 
 // "All graphics" and one entry per format of the Add-image dialog.
 const QStringList& addImageFilters()
@@ -235,22 +231,22 @@ QWidget* TGifPage::buildUpperPanel()
     currentGrid->addWidget(offY_, 1, 1);
     currentGrid->addWidget(sizeLabel_, 2, 0, 1, 2);
 
-    // " Transition effect ": the list and its buttons; generating lands later.
+    // " Transition effect ": the list and its buttons.
     auto* transition = new QGroupBox(QStringLiteral(" Transition effect "));
     transition->setObjectName(QStringLiteral("GroupBox7"));
     auto* effects = new QListWidget;
     effects->setObjectName(QStringLiteral("ListBox4"));
-    for (const char* name : kTransitionNames)
-        effects->addItem(QString::fromLatin1(name));
+    effects->addItems(GifTransitionNames());
     effects->setCurrentRow(0);
     effects->setFixedHeight(64);
     auto* addEffect = new QPushButton(QStringLiteral("Add"));
     addEffect->setObjectName(QStringLiteral("btAddTransition"));
     addEffect->setToolTip(QStringLiteral("Adds the selected transition effect \r\nbetween the current image and the next image"));
     addEffect->setEnabled(false);
+    connect(addEffect, &QPushButton::clicked, this, [this] { guarded([this] { btAddTransitionClick(); }); });
     auto* demo = new QPushButton(QStringLiteral("Demo"));
     demo->setObjectName(QStringLiteral("btTransitionDemo"));
-    demo->setEnabled(false);
+    connect(demo, &QPushButton::clicked, this, &TGifPage::btTransitionDemoClick);
     auto* transitionLayout = new QHBoxLayout(transition);
     transitionLayout->setContentsMargins(6, 2, 6, 4);
     transitionLayout->addWidget(effects, 1);
@@ -323,6 +319,7 @@ std::vector<TGifPage::ControlRow> TGifPage::controlRows()
 {
     const auto frames = [this] { return !project_.empty(); };
     const auto selected = [this] { return !project_.empty() && currentIndex() >= 0; };
+    const auto hasNext = [this, selected] { return selected() && currentIndex() < project_.count() - 1; };
     const auto named = [this](const char* name) { return findChild<QWidget*>(QString::fromLatin1(name)); };
     std::vector<ControlRow> rows = {
         {named("SpeedButton23"), [this] { return project_.store().count() > 0; }},
@@ -338,7 +335,8 @@ std::vector<TGifPage::ControlRow> TGifPage::controlRows()
         {named("SpeedButton16"), selected},
         {named("SpeedButton21"), selected},
         {named("SpeedButton17"), [this, selected] { return selected() && currentIndex() > 0; }},
-        {named("SpeedButton18"), [this, selected] { return selected() && currentIndex() < project_.count() - 1; }},
+        {named("SpeedButton18"), hasNext},
+        {named("btAddTransition"), hasNext},
     };
     return rows;
 }
@@ -746,6 +744,22 @@ void TGifPage::SplitGIFClick()
         }
         progress.setValue(i);
     }
+}
+
+void TGifPage::btAddTransitionClick()
+{
+    const auto* effects = findChild<QListWidget*>(QStringLiteral("ListBox4"));
+    const BusyCursor busy;
+    ProgressBarGuard bar(progress_, kGifTransitionProgress);
+    const auto names = qScopeGuard([this] { syncNames(); });
+    // The effect is read at every frame: a change of the list meanwhile counts.
+    AddGifTransition(project_, currentIndex(), [effects] { return effects->currentRow(); }, BarProgressReport(bar));
+}
+
+void TGifPage::btTransitionDemoClick()
+{
+    TTransitForm demo(this);
+    demo.exec();
 }
 
 void TGifPage::btGIFpreviewClick()

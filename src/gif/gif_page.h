@@ -71,6 +71,8 @@ public:
     void SpeedButton8Click();
     void SplitGIFClick();
     void btGIFpreviewClick();
+    void btAddTransitionClick();
+    void btTransitionDemoClick();
     void OffsetChange();
     void GlobalSizeChange();
     void RadioGroup1Click();
