@@ -1,5 +1,6 @@
 #include "transitions/gif_transition_effects.h"
 
+#include "platform/parallel_rows.h"
 #include "platform/random.h"
 #include "transitions/transition_surface.h"
 
@@ -57,13 +58,20 @@ void Blend(Canvases& c, const QImage& x, const QImage& y, int wx, int wy)
         timesY[size_t(value)] = static_cast<uint16_t>(wy * value);
     }
     const int bytes = Width(c) * 4;
-    for (int row = 0; row < Height(c); ++row) {
-        const uchar* inX = x.constScanLine(row);
-        const uchar* inY = y.constScanLine(row);
-        uchar* out = c.D.scanLine(row);
-        for (int k = 0; k < bytes; ++k)
-            out[k] = rounded[timesX[inX[k]] + timesY[inY[k]]];
-    }
+    // Detach the output once here, not from several threads at a time.
+    uchar* outBits = c.D.bits();
+    const qsizetype outStride = c.D.bytesPerLine();
+    // Rows are independent; a 1080p step is worth both cores.
+    constexpr int kMinRowsPerBand = 64;
+    ForEachRowBand(Height(c), kMinRowsPerBand, [&](int firstRow, int endRow) {
+        for (int row = firstRow; row < endRow; ++row) {
+            const uchar* inX = x.constScanLine(row);
+            const uchar* inY = y.constScanLine(row);
+            uchar* out = outBits + row * outStride;
+            for (int k = 0; k < bytes; ++k)
+                out[k] = rounded[timesX[inX[k]] + timesY[inY[k]]];
+        }
+    });
 }
 
 void Paint(Canvases& c, const QImage& source, const Box& area, QPoint at)
