@@ -1,5 +1,6 @@
 #include "transitions/gif_transition_effects.h"
 
+#include "platform/error.h"
 #include "platform/parallel_rows.h"
 #include "platform/random.h"
 #include "transitions/transition_surface.h"
@@ -270,6 +271,11 @@ GifTransitionCanvases MakeGifTransitionCanvases(const QImage& a, const QImage& b
     c.C = QImage(a.size(), QImage::Format_RGB32);
     c.C.fill(background);
     c.D = c.A;
+    // The steps read all four alike: one that could not be allocated would be
+    // read as a null picture.
+    if (c.A.isNull() || c.B.isNull() || c.C.isNull())
+        throw KelvaraError(QStringLiteral("Not enough memory for transition pictures of %1x%2")
+                               .arg(a.width()).arg(a.height()));
     return c;
 }
 

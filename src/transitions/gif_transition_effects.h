@@ -37,6 +37,7 @@ struct GifTransitionCanvases {
 };
 
 // Canvases for pictures a and b of one size, at least 1 x 1: D starts as A.
+// Throws KelvaraError when the pictures cannot be allocated.
 GifTransitionCanvases MakeGifTransitionCanvases(const QImage& a, const QImage& b, const QColor& background);
 
 struct GifTransitionEffect {
