@@ -27,7 +27,7 @@ const char* const kHelp =
     "A and B drawn at (0, 0) on the background, then steps 1..9 of effect K,\n"
     "as DIR/1.bmp ... DIR/9.bmp (24-bit bitmaps).\n"
     "\n"
-    "  --kind K            the effect, 0..23 in the list's order:\n"
+    "  --kind K            the effect, in the list's order:\n"
     "                      %s\n"
     "  --out-dir DIR       where the frames go (created when missing)\n"
     "  --background RRGGBB canvas colour (default FFFFFF)\n"
@@ -38,7 +38,15 @@ const char* const kHelp =
 
 void printHelp()
 {
-    std::printf(kHelp, qPrintable(GifTransitionNames().join(QStringLiteral(", "))));
+    // "0 CrossDissolve, 1 FadeOutIn, ..." four to a line.
+    const QStringList names = GifTransitionNames();
+    QString list;
+    for (int kind = 0; kind < names.size(); ++kind) {
+        const bool lineStart = kind % 4 == 0;
+        list += (kind == 0 ? QString() : lineStart ? QStringLiteral(",\n                      ") : QStringLiteral(", "))
+                + QString::number(kind) + u' ' + names.at(kind);
+    }
+    std::printf(kHelp, qPrintable(list));
 }
 
 GifTransitionKind parseKind(const QString& text)
