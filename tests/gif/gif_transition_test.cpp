@@ -18,6 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -204,15 +205,21 @@ protected:
 
     QAbstractButton* button(const char* name) { return page.findChild<QAbstractButton*>(QString::fromLatin1(name)); }
     QListWidget* list(const char* name) { return page.findChild<QListWidget*>(QString::fromLatin1(name)); }
+    // A click on the row, as the user selects a frame.
     void select(int row)
     {
-        list("ListBox3")->setCurrentRow(row);
-        page.ListBox3Click();
+        QListWidget* rows = list("ListBox3");
+        if (row < 0) {
+            rows->setCurrentRow(-1);
+            return;
+        }
+        rows->scrollToItem(rows->item(row));
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualItemRect(rows->item(row)).center());
     }
     // What the main window's control timer does every 500 ms.
     void applyControlRows()
     {
-        for (const TGifPage::ControlRow& row : page.controlRows())
+        for (const GifAnimatorPage::ControlRow& row : page.controlRows())
             row.control->setEnabled(row.enabledWhen());
     }
     QStringList names()
@@ -229,7 +236,7 @@ protected:
     GifProject project{store};
     QProgressBar progress;
     TForm22 series{dialogs};
-    TGifPage page{project, dialogs, &progress, series};
+    GifAnimatorPage page{project, dialogs, &progress, series};
 };
 
 } // namespace
