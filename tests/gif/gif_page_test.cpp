@@ -19,7 +19,6 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -361,10 +360,7 @@ TEST_F(GifPageTest, PreviewPlaysComposedFramesBackwardInALoop)
     // It wraps round after the last picture.
     std::vector<int> shown;
     QObject::connect(preview, &GifPreviewView::pictureShown, [&](int index) { shown.push_back(index); });
-    QElapsedTimer clock;
-    clock.start();
-    while (shown.size() < 4 && clock.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    test::waitUntil([&] { return shown.size() >= 4; });
     ASSERT_GE(shown.size(), 4u);
     EXPECT_EQ(shown[0], 1);
     EXPECT_EQ(shown[2], 0);
@@ -458,10 +454,7 @@ TEST_F(GifPageTest, Screenshots)
     for (const char* name : {"a.png", "b.png", "c.jpg", "d.gif"})
         test::patternImage(260, 180, 7).save(files.file(QString::fromLatin1(name)));
     series.setFolder(files.path());
-    QElapsedTimer clock;
-    clock.start();
-    while (!series.listingReady() && clock.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    test::waitUntil([&] { return series.listingReady(); });
     series.selectFiles({QStringLiteral("a.png"), QStringLiteral("b.png")});
     series.btAddClick();
     series.selectFiles({QStringLiteral("c.jpg")});

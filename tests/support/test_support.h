@@ -1,11 +1,12 @@
 #pragma once
 // Helpers for tests: scratch folders, running the fixture tools (ffmpeg,
-// dvdauthor, ...), comparing pictures with a useful failure message, and
-// screenshots for a person to look at.
+// dvdauthor, ...), comparing pictures with a useful failure message, waiting
+// for the event loop, and screenshots for a person to look at.
 #include <QImage>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <chrono>
 #include <functional>
 
 class QWidget;
@@ -51,6 +52,13 @@ QString errorOf(const std::function<void()>& action);
 
 // A picture of the given size filled with a deterministic pattern (seeded).
 QImage patternImage(int width, int height, quint32 seed = 1);
+
+// Lets events run until `done` holds or `timeout` has passed, and says
+// whether it holds. Waits in the event loop rather than sleeping: it wakes
+// for every event, and every few milliseconds for a condition that another
+// thread changes without posting one.
+bool waitUntil(const std::function<bool()>& done,
+               std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
 
 // The folder this test program was given as `--screenshot DIR`; empty when
 // it was not, and then screenshot tests skip themselves.
