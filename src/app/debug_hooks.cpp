@@ -128,7 +128,8 @@ DebugHooks ParseDebugHooks(const QStringList& arguments)
 void RunDebugHooks(TForm1& form, const DebugHooks& hooks)
 {
     for (int i = 0; i < hooks.demoFrames; ++i)
-        form.frameStore().addFrame(demoFrame(i), QStringLiteral("clip_avi_00-00-%1-00").arg(i * 5, 2, 10, QLatin1Char('0')));
+        form.frameStore().addFrame(demoFrame(i),
+                                   QStringLiteral("clip_avi_00-00-%1-00").arg(i * 5, 2, 10, QLatin1Char('0')));
     if (hooks.select) {
         // As if the user clicked the thumbnail.
         if (auto* view = form.findChild<ThumbnailView*>(QStringLiteral("ImageEnMView1")))

@@ -15,7 +15,7 @@
 class TForm1;
 
 struct DebugHooks {
-    QString screenshot;        // empty: no picture, the program runs as usual
+    QString screenshot; // empty: no picture, the program runs as usual
     QString window = QStringLiteral("Form1");
     std::optional<int> page;
     std::optional<int> select;

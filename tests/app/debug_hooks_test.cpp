@@ -9,9 +9,9 @@ namespace {
 
 struct ShotCase {
     const char* name;
-    QStringList options;  // besides --screenshot DIR/<name>.png
+    QStringList options; // besides --screenshot DIR/<name>.png
     int exitCode;
-    const char* says;     // part of the output, or empty
+    const char* says; // part of the output, or empty
 };
 
 TEST(DebugHooks, ScreenshotSwitchPicturesTheAskedWindowOrSaysWhyNot)
@@ -27,8 +27,8 @@ TEST(DebugHooks, ScreenshotSwitchPicturesTheAskedWindowOrSaysWhyNot)
     for (const ShotCase& c : cases) {
         SCOPED_TRACE(c.name);
         const QString picture = out.file(QLatin1String(c.name) + QStringLiteral(".png"));
-        const test::ToolResult result
-            = test::runTool(test::programPath(), c.options + QStringList{QStringLiteral("--screenshot"), picture});
+        const test::ToolResult result = test::runTool(test::programPath(),
+                                                      c.options + QStringList{QStringLiteral("--screenshot"), picture});
         EXPECT_EQ(result.exitCode, c.exitCode) << result.output.toStdString();
         EXPECT_TRUE(result.output.contains(c.says)) << result.output.toStdString();
         const QImage saved(picture);

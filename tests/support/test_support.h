@@ -57,8 +57,7 @@ QImage patternImage(int width, int height, quint32 seed = 1);
 // whether it holds. Waits in the event loop rather than sleeping: it wakes
 // for every event, and every few milliseconds for a condition that another
 // thread changes without posting one.
-bool waitUntil(const std::function<bool()>& done,
-               std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
 
 // The folder this test program was given as `--screenshot DIR`; empty when
 // it was not, and then screenshot tests skip themselves.

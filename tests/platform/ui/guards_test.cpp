@@ -59,7 +59,7 @@ TEST(Guards, BarProgressReportMovesTheBarAndHearsStop)
         EXPECT_EQ(bar.maximum(), std::numeric_limits<int>::max());
         EXPECT_EQ(bar.value(), std::numeric_limits<int>::max());
 
-        QTimer::singleShot(0, [&stop] { stop = true; });  // the Stop button, pressed while the job runs
+        QTimer::singleShot(0, [&stop] { stop = true; }); // the Stop button, pressed while the job runs
         EXPECT_FALSE(report(8, 20));
         EXPECT_FALSE(report(9, 20)) << "stop stays stop";
     }
