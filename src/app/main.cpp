@@ -4,12 +4,14 @@
 #include "app/image_editor_wiring.h"
 #include "app/video_wiring.h"
 #include "app/main_window.h"
+#include "platform/error.h"
 #include "platform/frame_memory.h"
 #include "platform/settings/settings_store.h"
 #include "platform/ui/qt_dialogs.h"
 
 #include <QApplication>
 #include <QStandardPaths>
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
@@ -18,6 +20,14 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Kelvara"));
     QApplication::setApplicationVersion(QStringLiteral("7.7"));
     QApplication::setOrganizationName(QStringLiteral("Zelt"));
+
+    DebugHooks hooks;
+    try {
+        hooks = ParseDebugHooks(QApplication::arguments());
+    } catch (const KelvaraError& error) {
+        std::fprintf(stderr, "kelvara: %s\n", qPrintable(error.message()));
+        return 2;
+    }
 
     QtDialogs dialogs;
     SettingsStore settings;
@@ -29,6 +39,6 @@ int main(int argc, char** argv)
     InstallGifAnimator(form);
     InstallVideoWindows(form);
     form.show();
-    RunDebugHooks(form);
+    RunDebugHooks(form, hooks);
     return app.exec();
 }
