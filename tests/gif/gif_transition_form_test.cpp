@@ -101,14 +101,14 @@ TEST_F(TransitFormTest, AChoiceMadeWhileRenderingRestartsTheRendering)
         EXPECT_EQ(test::imageDifference(leftColumnsOfSecond(15 * i), player()->picture(i)), "") << "picture " << i;
 }
 
-// Saves the window mid-loop as a PNG when KELVARA_TRANSIT_SCREENSHOT names a file.
+// A picture of the window mid-loop for a person to look at; only when the
+// test program is run with --screenshot DIR.
 TEST_F(TransitFormTest, Screenshot)
 {
-    const QString path = qEnvironmentVariable("KELVARA_TRANSIT_SCREENSHOT");
-    if (path.isEmpty())
-        GTEST_SKIP() << "set KELVARA_TRANSIT_SCREENSHOT to a .png path";
+    if (test::screenshotFolder().isEmpty())
+        GTEST_SKIP() << "run with --screenshot DIR to save a picture of the window";
     effect()->setCurrentIndex(2);
     form.show();
     ASSERT_TRUE(waitForPicture(5));
-    EXPECT_TRUE(form.grab().save(path));
+    test::saveScreenshot(form, QStringLiteral("transition_demo.png"));
 }
