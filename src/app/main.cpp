@@ -2,6 +2,7 @@
 #include "app/debug_hooks.h"
 #include "app/gif_animator_wiring.h"
 #include "app/image_editor_wiring.h"
+#include "app/split_avi_wiring.h"
 #include "app/video_wiring.h"
 #include "app/main_window.h"
 #include "platform/frame_memory.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv)
     InstallImageEditor(form, imageSaveDialogChooser(&form));
     InstallGifAnimator(form);
     InstallVideoWindows(form);
+    InstallAviSplitter(form);
     form.show();
     RunDebugHooks(form);
     return app.exec();

@@ -1,0 +1,72 @@
+#include "avi/avi_split.h"
+
+#include "avi/wav_sink_filter.h"
+#include "platform/error.h"
+#include "platform/media/remux/avi_stream_copy.h"
+#include "platform/replacing_file.h"
+
+#include <QFile>
+#include <optional>
+
+namespace {
+
+// The audio side: a temporary file with the WAV sink writing into it.
+class WavOutput {
+public:
+    WavOutput(const QByteArray& format, const QString& target)
+        : file_(target), device_(file_.path()), sink_(format, device_, target)
+    {
+        if (!device_.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw KelvaraError(target + QStringLiteral(": ") + device_.errorString());
+        sink_.StartStreaming();
+    }
+
+    void receive(const uint8_t* data, int64_t size) { sink_.Receive(data, size); }
+
+    // Completes the header and closes the file (still under its temporary name).
+    void finish()
+    {
+        sink_.StopStreaming();
+        device_.close();
+        if (device_.error() != QFileDevice::NoError)
+            throw KelvaraError(file_.finalPath() + QStringLiteral(": ") + device_.errorString());
+    }
+
+    void commit() { file_.commit(); }
+
+private:
+    ReplacingFile file_;
+    QFile device_;
+    WavSinkFilter sink_;
+};
+
+} // namespace
+
+bool SplitAvi(AviStreamCopy& source, const SplitTargets& targets, const ProgressReport& report)
+{
+    if (!source.hasVideo())
+        return true;
+    const uint64_t audioBytes = source.checkChunks();
+    const bool withAudio = source.hasAudio() && !targets.audio.isEmpty();
+    const QByteArray format = source.audioFormat();
+    if (withAudio && !WavSinkFilter::CheckInputType(format))
+        throw KelvaraError(source.source() + QStringLiteral(": the audio format block is damaged"));
+    if (withAudio && !WavSinkFilter::Fits(format, audioBytes))
+        throw KelvaraError(targets.audio + QStringLiteral(": the audio is too large for a WAV file (4 GB at most)"));
+
+    ReplacingFile video(targets.video);
+    std::optional<WavOutput> audio;
+    AviStreamCopy::AudioSink feed;
+    if (withAudio) {
+        audio.emplace(format, targets.audio);
+        feed = [&audio](const uint8_t* data, int64_t size) { audio->receive(data, size); };
+    }
+    if (!source.copy(video.path(), targets.video, feed, report))
+        return false;
+    if (audio)
+        audio->finish();
+    video.commit();
+    if (audio)
+        audio->commit();
+    return true;
+}
