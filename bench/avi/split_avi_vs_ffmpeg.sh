@@ -10,8 +10,9 @@
 # Defaults: build, 5 runs, 2048 MB. The source is generated once and kept in
 # $BENCH_DIR (default ${TMPDIR:-/tmp}/kelvara-split-bench); outputs go beside
 # it and are removed after each run. Every command runs once untimed first so
-# the page cache is warm. Prints the median wall time, the median maximum
-# resident set size (/usr/bin/time -v) and the ratios to ffmpeg and to cp.
+# the page cache is warm, and each timed run starts after a sync. Prints the
+# median wall time, the median maximum resident set size (/usr/bin/time -v)
+# and the ratios to ffmpeg and to cp.
 set -euo pipefail
 
 build=${1:-build}
@@ -49,33 +50,41 @@ run_cp() { cp "$source" "$dir/out_copy.avi"; }
 export -f run_kelvara run_ffmpeg run_cp
 export cli source dir
 
-# Prints "wall_seconds max_rss_kb" medians of $runs timed runs of function $1.
-measure() {
-    local name=$1 walls=() rss=()
+# One timed run of function $1: appends "wall_seconds max_rss_kb cpu_seconds"
+# (user + system) to $dir/$1.times.
+# The outputs of the last run go first and dirty pages are written out
+# (untimed), so every run starts from the same state: a page cache holding
+# the source and nothing waiting to be written.
+time_once() {
+    local name=$1 report
     cleanup
-    bash -c "$name" # warm the page cache, untimed
-    for ((i = 0; i < runs; i++)); do
-        cleanup
-        local report
-        report=$( { /usr/bin/time -v bash -c "$name" >/dev/null; } 2>&1 )
-        walls+=("$(awk -F': ' '/Elapsed \(wall clock\)/ { n = split($2, t, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + t[i]; print s }' <<<"$report")")
-        rss+=("$(awk -F': ' '/Maximum resident set size/ { print $2 }' <<<"$report")")
-    done
-    local wall max
-    wall=$(printf '%s\n' "${walls[@]}" | sort -g | sed -n "$(((runs + 1) / 2))p")
-    max=$(printf '%s\n' "${rss[@]}" | sort -g | sed -n "$(((runs + 1) / 2))p")
-    echo "$wall $max"
+    sync
+    report=$( { /usr/bin/time -v bash -c "$name" >/dev/null; } 2>&1 )
+    echo "$(awk -F': ' '/Elapsed \(wall clock\)/ { n = split($2, t, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + t[i]; print s }' <<<"$report") $(awk -F': ' '/Maximum resident set size/ { print $2 }' <<<"$report") $(awk -F': ' '/(User|System) time/ { s += $2 } END { print s }' <<<"$report")" >>"$dir/$name.times"
 }
 
-read -r k_wall k_rss < <(measure run_kelvara)
-read -r f_wall f_rss < <(measure run_ffmpeg)
-read -r c_wall c_rss < <(measure run_cp)
+# The median of column $2 of $dir/$1.times.
+median() { awk -v c="$2" '{ print $c }' "$dir/$1.times" | sort -g | sed -n "$(((runs + 1) / 2))p"; }
 
-printf '%-22s %10s %12s %10s %8s\n' command "wall (s)" "max RSS (MB)" "÷ ffmpeg" "÷ cp"
+commands=(run_kelvara run_ffmpeg run_cp)
+for name in "${commands[@]}"; do
+    rm -f "$dir/$name.times"
+    bash -c "$name" >/dev/null # warm the page cache, untimed
+done
+# Rounds take the commands in turn, so a busy moment of the machine is shared.
+for ((i = 0; i < runs; i++)); do
+    for name in "${commands[@]}"; do time_once "$name"; done
+done
+k_wall=$(median run_kelvara 1) k_rss=$(median run_kelvara 2) k_cpu=$(median run_kelvara 3)
+f_wall=$(median run_ffmpeg 1) f_rss=$(median run_ffmpeg 2) f_cpu=$(median run_ffmpeg 3)
+c_wall=$(median run_cp 1) c_rss=$(median run_cp 2) c_cpu=$(median run_cp 3)
+rm -f "$dir"/run_*.times
+
+printf '%-22s %9s %10s %9s %8s %8s\n' command "wall (s)" "÷ ffmpeg" "÷ cp" "cpu (s)" "RSS (MB)"
 row() {
-    printf '%-22s %10.2f %12.1f %10.2f %8.2f\n' "$1" "$2" "$(bc -l <<<"$3 / 1024")" \
-        "$(bc -l <<<"$2 / $f_wall")" "$(bc -l <<<"$2 / $c_wall")"
+    printf '%-22s %9.2f %10.2f %9.2f %8.2f %8.1f\n' "$1" "$2" "$(bc -l <<<"$2 / $f_wall")" \
+        "$(bc -l <<<"$2 / $c_wall")" "$3" "$(bc -l <<<"$4 / 1024")"
 }
-row "kelvara-cli split-avi" "$k_wall" "$k_rss"
-row "ffmpeg -c copy" "$f_wall" "$f_rss"
-row "cp" "$c_wall" "$c_rss"
+row "kelvara-cli split-avi" "$k_wall" "$k_cpu" "$k_rss"
+row "ffmpeg -c copy" "$f_wall" "$f_cpu" "$f_rss"
+row "cp" "$c_wall" "$c_cpu" "$c_rss"

@@ -16,7 +16,9 @@ public:
     WavOutput(const QByteArray& format, const QString& target)
         : file_(target), device_(file_.path()), sink_(format, device_, target)
     {
-        if (!device_.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        // ReadWrite: the file is new and empty; truncating it again would
+        // make ext4 write it out when it is closed.
+        if (!device_.open(QIODevice::ReadWrite))
             throw KelvaraError(target + QStringLiteral(": ") + device_.errorString());
         sink_.StartStreaming();
     }

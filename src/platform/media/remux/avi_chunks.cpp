@@ -4,7 +4,9 @@
 
 #include <QFile>
 #include <QtEndian>
+#include <cerrno>
 #include <functional>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -98,8 +100,17 @@ public:
     }
 
 private:
+    // A file is read with pread, one call per chunk header instead of a
+    // seek and a read: a large file has a hundred thousand of them.
     qint64 read(qint64 offset, void* into, qint64 size)
     {
+        if (const auto* file = qobject_cast<QFileDevice*>(&file_); file && file->handle() >= 0) {
+            ssize_t done;
+            do
+                done = ::pread(file->handle(), into, size_t(size), off_t(offset));
+            while (done < 0 && errno == EINTR);
+            return done;
+        }
         return file_.seek(offset) ? file_.read(static_cast<char*>(into), size) : -1;
     }
 

@@ -66,7 +66,15 @@ ffmpeg::OutputFormatContext openVideoOutput(const QString& path, const QString& 
     stream->time_base = source->time_base;   // the frame rate, dwScale/dwRate
     stream->avg_frame_rate = source->avg_frame_rate;
     stream->r_frame_rate = source->r_frame_rate;
-    check(name, avio_open(&raw->pb, QFile::encodeName(QStringLiteral("file:") + path).constData(), AVIO_FLAG_WRITE));
+    // The file exists already, empty, under its temporary name. Truncating it
+    // again would make ext4 write it out on close, which costs a large copy
+    // most of a second.
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "truncate", "0", 0);
+    const int opened = avio_open2(&raw->pb, QFile::encodeName(QStringLiteral("file:") + path).constData(),
+                                  AVIO_FLAG_WRITE, nullptr, &options);
+    std::unique_ptr<AVDictionary, ffmpeg::DictionaryDeleter> left(options);
+    check(name, opened);
     check(name, avformat_write_header(raw, nullptr));
     return output;
 }
