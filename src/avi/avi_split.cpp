@@ -6,9 +6,12 @@
 #include "platform/replacing_file.h"
 
 #include <QFile>
+#include <cstdlib>
 #include <optional>
 
 namespace {
+
+constexpr int64_t kMediaTimePerSecond = 10'000'000;
 
 // The audio side: a temporary file with the WAV sink writing into it.
 class WavOutput {
@@ -71,4 +74,15 @@ bool SplitAvi(AviStreamCopy& source, const SplitTargets& targets, const Progress
     if (audio)
         audio->commit();
     return true;
+}
+
+int64_t ProgressSeconds(int64_t mediaTime)
+{
+    const int64_t whole = mediaTime / kMediaTimePerSecond;
+    const int64_t rest = mediaTime % kMediaTimePerSecond;
+    const int64_t twice = 2 * std::abs(rest);
+    const int64_t away = rest < 0 ? -1 : 1;
+    if (twice > kMediaTimePerSecond || (twice == kMediaTimePerSecond && whole % 2 != 0))
+        return whole + away;
+    return whole;
 }

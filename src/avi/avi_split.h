@@ -21,3 +21,7 @@ struct SplitTargets {
 // written, of source.duration(). Returns false when the report asked to stop
 // (no output is left then); throws KelvaraError naming the file on failure.
 bool SplitAvi(AviStreamCopy& source, const SplitTargets& targets, const ProgressReport& report);
+
+// Whole seconds of a media time (100 ns units) as the progress shows them:
+// Round(time / 10,000,000), halves to even, in integers.
+int64_t ProgressSeconds(int64_t mediaTime);

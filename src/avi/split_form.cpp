@@ -1,5 +1,6 @@
 #include "avi/split_form.h"
 
+#include "avi/avi_split.h"
 #include "avi/split_job.h"
 #include "platform/error.h"
 #include "platform/media/remux/avi_stream_copy.h"
@@ -18,25 +19,12 @@
 
 namespace {
 
-constexpr int64_t kMediaTimePerSecond = 10'000'000;
-
 QString withDefaultExtension(const QString& path, const QString& extension)
 {
     return QFileInfo(path).suffix().isEmpty() ? path + extension : path;
 }
 
 } // namespace
-
-int64_t ProgressSeconds(int64_t mediaTime)
-{
-    const int64_t whole = mediaTime / kMediaTimePerSecond;
-    const int64_t rest = mediaTime % kMediaTimePerSecond;
-    const int64_t twice = 2 * std::abs(rest);
-    const int64_t away = rest < 0 ? -1 : 1;
-    if (twice > kMediaTimePerSecond || (twice == kMediaTimePerSecond && whole % 2 != 0))
-        return whole + away;
-    return whole;
-}
 
 TSplitForm::TSplitForm(Dialogs& dialogs, QWidget* parent) : QDialog(parent), dialogs_(dialogs)
 {

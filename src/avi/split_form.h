@@ -67,7 +67,3 @@ private:
     QProgressBar* progress1_ = nullptr;
     QTimer* timer1_ = nullptr;
 };
-
-// The progress bar's seconds for a media time: Round(time / 10,000,000),
-// halves to even, in integers.
-int64_t ProgressSeconds(int64_t mediaTime);

@@ -13,7 +13,6 @@
 namespace {
 
 constexpr int kUsageError = 2;
-constexpr int64_t kMediaTimePerSecond = 10'000'000;
 
 constexpr const char* kHelp =
     "usage: kelvara-cli split-avi SOURCE.avi --video OUT.avi --audio OUT.wav [--overwrite]\n"
@@ -54,10 +53,10 @@ SplitOptions parse(const QStringList& args)
 ProgressReport secondsReport()
 {
     return [last = int64_t(-1)](int64_t done, int64_t total) mutable {
-        const int64_t seconds = done / kMediaTimePerSecond;
+        const int64_t seconds = ProgressSeconds(done);
         if (seconds != last) {
             last = seconds;
-            printProgress(QStringLiteral("split-avi: %1 s of %2 s").arg(seconds).arg(total / kMediaTimePerSecond));
+            printProgress(QStringLiteral("split-avi: %1 s of %2 s").arg(seconds).arg(ProgressSeconds(total)));
         }
         return true;
     };
