@@ -51,12 +51,14 @@ bool SplitAvi(AviStreamCopy& source, const SplitTargets& targets, const Progress
 {
     if (!source.hasVideo())
         return true;
-    const uint64_t audioBytes = source.checkChunks();
+    const std::optional<uint64_t> audioBytes = source.checkChunks(report);
+    if (!audioBytes)
+        return false;
     const bool withAudio = source.hasAudio() && !targets.audio.isEmpty();
     const QByteArray format = source.audioFormat();
     if (withAudio && !WavSinkFilter::CheckInputType(format))
         throw KelvaraError(source.source() + QStringLiteral(": the audio format block is damaged"));
-    if (withAudio && !WavSinkFilter::Fits(format, audioBytes))
+    if (withAudio && !WavSinkFilter::Fits(format, *audioBytes))
         throw KelvaraError(targets.audio + QStringLiteral(": the audio is too large for a WAV file (4 GB at most)"));
 
     ReplacingFile video(targets.video);

@@ -2,6 +2,8 @@
 // packets identical to the source's, audio framed unchanged behind a WAV
 // header whose format block is the source's own, damaged sources refused
 // with one message and no output.
+#include "avi/avi_split.h"
+#include "platform/media/remux/avi_stream_copy.h"
 #include "split_fixtures.h"
 #include "test_support.h"
 
@@ -213,4 +215,28 @@ TEST(SplitAvi, CommandLineKeepsExistingOutputsUnlessAskedAndChecksItsUsage)
     const test::ToolResult help = test::runTool(test::cliPath(), {"split-avi", "--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.output.contains("example:"));
+}
+
+// A report that says stop ends the run wherever it is, even in the walk over
+// a long file's chunks before the copy, and leaves nothing behind.
+TEST(SplitAvi, StopAskedByTheReportLeavesNoOutput)
+{
+    test::ScratchDir dir;
+    const QString source = makeSource(dir.file("long.avi"), {"-s", "16x16", "-c:v", "mjpeg", "-c:a", "pcm_s16le"}, "100");
+    ASSERT_FALSE(source.isEmpty());
+    for (const int stopAt : {1, 50}) {
+        SCOPED_TRACE(stopAt);
+        AviStreamCopy copy(source);
+        int reports = 0;
+        qsizetype filesAtFirstReport = -1;
+        const bool completed = SplitAvi(copy, {dir.file("v.avi"), dir.file("a.wav")}, [&](int64_t, int64_t) {
+            if (reports == 0)
+                filesAtFirstReport = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size();
+            return ++reports < stopAt;
+        });
+        EXPECT_FALSE(completed);
+        EXPECT_EQ(reports, stopAt);
+        EXPECT_EQ(filesAtFirstReport, 1);   // the first question comes from the walk, before any output
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"long.avi"});
+    }
 }

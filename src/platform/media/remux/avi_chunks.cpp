@@ -153,10 +153,11 @@ std::vector<AviStreamInfo> ReadAviStreams(const QString& path)
     return ReadAviStreams(file.device(), path);
 }
 
-std::vector<uint64_t> MeasureAviStreams(const QString& path, int streamCount)
+std::optional<std::vector<uint64_t>> MeasureAviStreams(const QString& path, int streamCount,
+                                                       const ChunkWalkGoOn& goOn)
 {
     OpenedFile file(path);
-    return MeasureAviStreams(file.device(), path, streamCount);
+    return MeasureAviStreams(file.device(), path, streamCount, goOn);
 }
 
 std::vector<AviStreamInfo> ReadAviStreams(QIODevice& device, const QString& path)
@@ -190,21 +191,31 @@ std::vector<AviStreamInfo> ReadAviStreams(QIODevice& device, const QString& path
     return streams;
 }
 
-std::vector<uint64_t> MeasureAviStreams(QIODevice& device, const QString& path, int streamCount)
+std::optional<std::vector<uint64_t>> MeasureAviStreams(QIODevice& device, const QString& path, int streamCount,
+                                                       const ChunkWalkGoOn& goOn)
 {
+    constexpr int kChunksBetweenQuestions = 4096;
+    struct Stopped {};
     ChunkFile file(device, path);
     std::vector<uint64_t> bytes(size_t(std::max(streamCount, 0)), 0);
+    int chunks = 0;
     std::function<void(const Chunk&)> visitMovi = [&](const Chunk& chunk) {
+        if (++chunks % kChunksBetweenQuestions == 0 && goOn && !goOn())
+            throw Stopped{};
         if (chunk.isList(fourcc("rec ")))
             file.forEachChunk(chunk.listData(), chunk.end(), visitMovi);
         else if (const int stream = streamOfChunk(chunk.id); stream >= 0 && stream < streamCount)
             bytes[size_t(stream)] += uint64_t(chunk.size);
     };
-    file.forEachPart([&](const Chunk& riff) {
-        file.forEachChunk(riff.listData(), riff.end(), [&](const Chunk& chunk) {
-            if (chunk.isList(fourcc("movi")))
-                file.forEachChunk(chunk.listData(), chunk.end(), visitMovi);
+    try {
+        file.forEachPart([&](const Chunk& riff) {
+            file.forEachChunk(riff.listData(), riff.end(), [&](const Chunk& chunk) {
+                if (chunk.isList(fourcc("movi")))
+                    file.forEachChunk(chunk.listData(), chunk.end(), visitMovi);
+            });
         });
-    });
+    } catch (const Stopped&) {
+        return std::nullopt;
+    }
     return bytes;
 }

@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <vector>
 
 class QIODevice;
@@ -24,9 +26,13 @@ std::vector<AviStreamInfo> ReadAviStreams(const QString& path);
 // Walks every chunk of every RIFF part ("AVI " and "AVIX") and returns the
 // payload bytes of each stream's data chunks (index = stream number, for
 // `streamCount` streams). Throws KelvaraError when a chunk runs past its list
-// or past the end of the file.
-std::vector<uint64_t> MeasureAviStreams(const QString& path, int streamCount);
+// or past the end of the file. A large file has a hundred thousand chunks:
+// `goOn` is asked every few thousand, and nullopt returned once it says no.
+using ChunkWalkGoOn = std::function<bool()>;
+std::optional<std::vector<uint64_t>> MeasureAviStreams(const QString& path, int streamCount,
+                                                       const ChunkWalkGoOn& goOn = {});
 
 // The same over an open device; errors name `path`.
 std::vector<AviStreamInfo> ReadAviStreams(QIODevice& device, const QString& path);
-std::vector<uint64_t> MeasureAviStreams(QIODevice& device, const QString& path, int streamCount);
+std::optional<std::vector<uint64_t>> MeasureAviStreams(QIODevice& device, const QString& path, int streamCount,
+                                                       const ChunkWalkGoOn& goOn = {});

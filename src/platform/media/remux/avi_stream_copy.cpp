@@ -144,10 +144,14 @@ QByteArray AviStreamCopy::audioFormat() const
     return format;
 }
 
-uint64_t AviStreamCopy::checkChunks() const
+std::optional<uint64_t> AviStreamCopy::checkChunks(const ProgressReport& report) const
 {
-    const std::vector<uint64_t> bytes = MeasureAviStreams(impl_->source, int(impl_->streams.size()));
-    return hasAudio() ? bytes[size_t(impl_->audio)] : 0;
+    const int64_t total = duration();
+    const auto bytes = MeasureAviStreams(impl_->source, int(impl_->streams.size()),
+                                         [&] { return ReportProgress(report, 0, total); });
+    if (!bytes)
+        return std::nullopt;
+    return hasAudio() ? (*bytes)[size_t(impl_->audio)] : 0;
 }
 
 bool AviStreamCopy::copy(const QString& videoPath, const QString& videoName, const AudioSink& audio,

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class AviStreamCopy {
 public:
@@ -41,9 +42,10 @@ public:
     QByteArray audioFormat() const;
 
     // Walks every chunk of the file before anything is written and returns
-    // the audio stream's payload bytes. Throws KelvaraError when a chunk runs
-    // past its list or past the end of the file.
-    uint64_t checkChunks() const;
+    // the audio stream's payload bytes; nullopt when `report` (asked now and
+    // then with no progress made) says to stop. Throws KelvaraError when a
+    // chunk runs past its list or past the end of the file.
+    std::optional<uint64_t> checkChunks(const ProgressReport& report) const;
 
     // Writes the video stream into a new AVI file at `videoPath` (errors name
     // `videoName`) and gives each audio packet to `audio` when one is set.
