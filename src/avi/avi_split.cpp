@@ -5,7 +5,6 @@
 #include "platform/media/remux/avi_stream_copy.h"
 #include "platform/replacing_file.h"
 
-#include <QFile>
 #include <cstdlib>
 #include <optional>
 
@@ -17,31 +16,20 @@ constexpr int64_t kMediaTimePerSecond = 10'000'000;
 class WavOutput {
 public:
     WavOutput(const QByteArray& format, const QString& target)
-        : file_(target), device_(file_.path()), sink_(format, device_, target)
+        : file_(target), sink_(format, file_.handle(), target)
     {
-        // ReadWrite: the file is new and empty; truncating it again would
-        // make ext4 write it out when it is closed.
-        if (!device_.open(QIODevice::ReadWrite))
-            throw KelvaraError(target + QStringLiteral(": ") + device_.errorString());
         sink_.StartStreaming();
     }
 
     void receive(const uint8_t* data, int64_t size) { sink_.Receive(data, size); }
 
-    // Completes the header and closes the file (still under its temporary name).
-    void finish()
-    {
-        sink_.StopStreaming();
-        device_.close();
-        if (device_.error() != QFileDevice::NoError)
-            throw KelvaraError(file_.finalPath() + QStringLiteral(": ") + device_.errorString());
-    }
-
+    // Writes out the samples and the completed header.
+    void finish() { sink_.StopStreaming(); }
+    // Closes the file and renames it into place.
     void commit() { file_.commit(); }
 
 private:
     ReplacingFile file_;
-    QFile device_;
     WavSinkFilter sink_;
 };
 

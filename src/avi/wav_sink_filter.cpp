@@ -2,12 +2,15 @@
 
 #include "platform/error.h"
 
-#include <QFileDevice>
 #include <QtEndian>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 namespace {
 
 constexpr int kMinFormatSize = 14;   // WAVEFORMAT: tag, channels, rate, byte rate, block align
+constexpr int64_t kWriteSize = 1 << 20;   // samples are gathered into writes of this size
 
 void append32(QByteArray& bytes, uint32_t value)
 {
@@ -43,14 +46,31 @@ QByteArray WavSinkFilter::Header(const QByteArray& format, uint32_t dataBytes)
     return header;
 }
 
-WavSinkFilter::WavSinkFilter(QByteArray format, QFileDevice& file, QString name)
-    : format_(std::move(format)), file_(file), name_(std::move(name))
+WavSinkFilter::WavSinkFilter(QByteArray format, int fd, QString name)
+    : format_(std::move(format)), fd_(fd), name_(std::move(name))
 {
 }
 
-void WavSinkFilter::fail() const
+void WavSinkFilter::writeAt(int64_t offset, const char* data, int64_t size)
 {
-    throw KelvaraError(name_ + QStringLiteral(": ") + file_.errorString());
+    while (size > 0) {
+        const ssize_t written = ::pwrite(fd_, data, size_t(size), off_t(offset));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            throw KelvaraError(name_ + QStringLiteral(": ")
+                               + QString::fromLocal8Bit(std::strerror(written < 0 ? errno : EIO)));
+        data += written;
+        offset += written;
+        size -= written;
+    }
+}
+
+void WavSinkFilter::flush()
+{
+    writeAt(pendingOffset_, pending_.constData(), pending_.size());
+    pendingOffset_ += pending_.size();
+    pending_.clear();
 }
 
 void WavSinkFilter::StartStreaming()
@@ -59,22 +79,29 @@ void WavSinkFilter::StartStreaming()
         throw KelvaraError(name_ + QStringLiteral(": the audio format block is too large for a WAV file"));
     headerSize_ = uint32_t(format_.size()) + kHeaderOverhead;
     dataBytes_ = 0;
-    if (!file_.seek(0) || file_.write(QByteArray(int(headerSize_), '\0')) != headerSize_)
-        fail();
+    pending_ = QByteArray(int(headerSize_), '\0');
+    pending_.reserve(kWriteSize);
+    pendingOffset_ = 0;
 }
 
 void WavSinkFilter::Receive(const uint8_t* data, int64_t size)
 {
     if (uint64_t(headerSize_) + dataBytes_ + uint64_t(size) > kMaxFileSize)
         throw KelvaraError(name_ + QStringLiteral(": the audio is too large for a WAV file (4 GB at most)"));
-    if (file_.write(reinterpret_cast<const char*>(data), size) != size)
-        fail();
+    if (pending_.size() + size > kWriteSize)
+        flush();
+    if (size >= kWriteSize) {
+        writeAt(pendingOffset_, reinterpret_cast<const char*>(data), size);
+        pendingOffset_ += size;
+    } else {
+        pending_.append(reinterpret_cast<const char*>(data), qsizetype(size));
+    }
     dataBytes_ += uint32_t(size);
 }
 
 void WavSinkFilter::StopStreaming()
 {
+    flush();
     const QByteArray header = Header(format_, dataBytes_);
-    if (!file_.seek(0) || file_.write(header) != header.size() || !file_.flush())
-        fail();
+    writeAt(0, header.constData(), header.size());
 }

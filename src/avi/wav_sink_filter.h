@@ -17,12 +17,11 @@
 //
 // All numbers are 32-bit little-endian, so the file ends at 4 GiB - 1 bytes.
 // Until StopStreaming the header is H zero bytes, so an interrupted file is
-// never mistaken for a complete one. Not thread-safe; one thread streams.
+// never mistaken for a complete one. Samples are gathered into large writes.
+// Not thread-safe; one thread streams.
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
-
-class QFileDevice;
 
 class WavSinkFilter {
 public:
@@ -36,8 +35,9 @@ public:
     // The header for `dataBytes` of audio (H bytes).
     static QByteArray Header(const QByteArray& format, uint32_t dataBytes);
 
-    // Writes into `file` (open for writing); errors name `name`.
-    WavSinkFilter(QByteArray format, QFileDevice& file, QString name);
+    // Writes into the file open for writing at `fd` (not taken over); errors
+    // name `name`.
+    WavSinkFilter(QByteArray format, int fd, QString name);
 
     uint32_t headerSize() const { return headerSize_; }
     uint32_t dataBytes() const { return dataBytes_; }
@@ -45,18 +45,21 @@ public:
     // Resets the counters and reserves the header's space at the file start.
     void StartStreaming();
     // Writes one sample behind the ones before it. A sample that would take
-    // the file past 4 GiB - 1 bytes, or fails to write, raises KelvaraError
-    // and leaves the data bytes as they were.
+    // the file past 4 GiB - 1 bytes raises KelvaraError and leaves the data
+    // bytes as they were; so does a failed write.
     void Receive(const uint8_t* data, int64_t size);
-    // Writes the header for the samples received and flushes the file.
+    // Writes out what is buffered and the header for the samples received.
     void StopStreaming();
 
 private:
-    [[noreturn]] void fail() const;
+    void flush();
+    void writeAt(int64_t offset, const char* data, int64_t size);
 
     QByteArray format_;
-    QFileDevice& file_;
+    int fd_;
     QString name_;
     uint32_t headerSize_ = 0;
     uint32_t dataBytes_ = 0;
+    QByteArray pending_;        // samples not yet written
+    int64_t pendingOffset_ = 0; // where they go
 };

@@ -14,8 +14,8 @@ namespace {
 
 constexpr int kUsageError = 2;
 
+constexpr const char* kUsage = "usage: kelvara-cli split-avi SOURCE.avi --video OUT.avi --audio OUT.wav [--overwrite]\n";
 constexpr const char* kHelp =
-    "usage: kelvara-cli split-avi SOURCE.avi --video OUT.avi --audio OUT.wav [--overwrite]\n"
     "\n"
     "Copies the first video stream of SOURCE.avi into a new video-only AVI file and\n"
     "its first audio stream, unchanged, into a RIFF WAVE file whose format is the\n"
@@ -67,6 +67,7 @@ ProgressReport secondsReport()
 int runSplitAvi(const QStringList& args)
 {
     if (args.contains(QStringLiteral("--help"))) {
+        std::fputs(kUsage, stdout);
         std::fputs(kHelp, stdout);
         return 0;
     }
@@ -75,7 +76,7 @@ int runSplitAvi(const QStringList& args)
         options = parse(args);
     } catch (const KelvaraError& error) {
         printError(error.message());
-        std::fputs(kHelp, stderr);
+        std::fputs(kUsage, stderr);
         return kUsageError;
     }
     checkOutputFree(options.targets.video, options.overwrite);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <utility>
 #include <unistd.h>
 
 namespace {
@@ -30,7 +31,7 @@ ReplacingFile::ReplacingFile(QString finalPath) : finalPath_(std::move(finalPath
             + QString::number(QRandomGenerator::global()->generate(), 36);
         const int fd = ::open(QFile::encodeName(candidate).constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
         if (fd >= 0) {
-            ::close(fd);
+            fd_ = fd;
             path_ = candidate;
             return;
         }
@@ -42,12 +43,17 @@ ReplacingFile::ReplacingFile(QString finalPath) : finalPath_(std::move(finalPath
 
 ReplacingFile::~ReplacingFile()
 {
+    if (fd_ >= 0)
+        ::close(fd_);
     if (!path_.isEmpty())
         QFile::remove(path_);
 }
 
 void ReplacingFile::commit()
 {
+    const int closed = ::close(std::exchange(fd_, -1));
+    if (closed != 0)
+        raise(finalPath_, errno);
     if (std::rename(QFile::encodeName(path_).constData(), QFile::encodeName(finalPath_).constData()) != 0)
         raise(finalPath_, errno);
     path_.clear();

@@ -15,14 +15,17 @@ public:
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
 
-    // The temporary file to write (empty after commit).
+    // The temporary file to write (empty after commit), and the file
+    // descriptor it stays open under (for writing) until commit.
     const QString& path() const { return path_; }
+    int handle() const { return fd_; }
     const QString& finalPath() const { return finalPath_; }
 
-    // Renames the written file over the final name. Throws KelvaraError.
+    // Closes the file and renames it over the final name. Throws KelvaraError.
     void commit();
 
 private:
     QString finalPath_;
     QString path_;
+    int fd_ = -1;
 };
