@@ -10,7 +10,7 @@
 namespace {
 
 constexpr int kMinFormatSize = 14;   // WAVEFORMAT: tag, channels, rate, byte rate, block align
-constexpr int64_t kWriteSize = 1 << 20;   // samples are gathered into writes of this size
+constexpr int64_t kWriteSize = 256 << 10;   // samples are gathered into writes of this size
 
 void append32(QByteArray& bytes, uint32_t value)
 {
