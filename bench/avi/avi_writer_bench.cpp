@@ -9,11 +9,12 @@
 //   avi_writer_bench --read FRAME.bmp...
 //       Only reads the pictures: the part of --write that is not the writer's.
 // Pictures are read as the program reads them (ImageFile::load).
-#include "avi/avi_dib.h"
 #include "avi/avi_writer.h"
+#include "avi/work_frame.h"
 #include "platform/error.h"
 #include "platform/frame_memory.h"
 #include "platform/image/image_file.h"
+#include "platform/media/output/dib_frame.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -6,7 +6,8 @@
 // Use, in this order:
 //   1. Set-up, any time before BeginVideo: Width, Height, FrameTime, Stretch,
 //      SetPixelFormat, filename, TempFileName, DirectWrite, SetQuality,
-//      SelectCompressor, ListCompressors, ConfigureCompressor.
+//      SelectCompressor, ListCompressors, SetCompressorSettings (the window
+//      layer's ConfigureCompressor, compressor_dialog.h, shows the dialog).
 //   2. BeginVideo once.
 //   3. AddFrame once per frame, in display order.
 //   4. EndVideo once.
@@ -20,25 +21,21 @@
 //
 // Errors are KelvaraError with the product's fixed texts. The caller's frames
 // are packed, compressed and written on a thread of the writer's own while
-// the caller prepares the next frame; everything else, OnProgress included,
-// runs on the caller's thread. The class is not thread-safe.
-#include "avi/avi_dib.h"
-#include "avi/compressor_options.h"
+// the caller prepares the next (platform/media/output/avi_video_file.h);
+// everything else, OnProgress included, runs on the caller's thread. The
+// class is not thread-safe, and shows no window.
+#include "platform/media/output/compressor_list.h"
+#include "platform/media/output/compressor_options.h"
+#include "platform/media/output/dib_frame.h"
+#include "platform/progress.h"
 
 #include <QImage>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
-
-class QWidget;
-
-// Progress report: `frameCount` frames done. Setting `abort` stops the
-// writer: later AddFrame calls do nothing and WriteVideo writes no file and
-// raises no error.
-using AviProgressEvent = std::function<void(int32_t frameCount, bool& abort)>;
+#include <optional>
 
 class AviWriter {
 public:
@@ -55,7 +52,14 @@ public:
     int32_t FrameTime = 1000;    // milliseconds per frame; the stream rate is FrameTime/1000 (dwScale/dwRate)
     bool Stretch = true;         // stretch each picture to Width × Height, else centre it on black
     QString filename;            // the AVI file to produce
-    AviProgressEvent OnProgress; // see AviProgressEvent; may be empty
+
+    // Progress: after every 20th frame added, OnProgress(frames added, 0),
+    // the total being unknown while frames come (0 makes a bar driven by
+    // BarProgressReport show that it is busy); in WriteVideo's final pass
+    // OnProgress(frames done, frame count). Answering false aborts: later
+    // AddFrame calls do nothing and WriteVideo writes no file and raises no
+    // error. May be empty.
+    ProgressReport OnProgress;
 
     QString CompressorCode;      // at most 4 characters; empty = "No Compression"; set by SelectCompressor
     uint32_t Quality = 5000;     // 0 … 10,000 (compressor_quality.h maps it per encoder)
@@ -84,13 +88,14 @@ public:
     // Quality = q.
     void SetQuality(uint32_t q) { Quality = q; }
 
-    // Shows the chosen compressor's settings dialog modally over `parent`
-    // (nothing when no compressor is chosen or it has no settings). The values
-    // are remembered per compressor for the rest of the run and used at the
-    // next write. The only member that needs QtWidgets (avi_writer_configure.cpp).
-    void ConfigureCompressor(QWidget* parent);
+    // The chosen compressor (CompressorCode) at the current size and pixel
+    // format, for its settings dialog; nullopt when none is chosen or it no
+    // longer opens.
+    std::optional<Compressor> ChosenCompressor() const;
 
-    // The remembered settings of the encoder behind `code` (empty if none).
+    // The settings remembered for the encoder behind `code` (empty if none).
+    // They are kept per encoder for the rest of the run and used from the
+    // next BeginVideo on.
     CompressorSettings CompressorSettingsFor(const QString& code) const;
     void SetCompressorSettings(const QString& code, const CompressorSettings& settings);
 
@@ -140,7 +145,7 @@ private:
     void writeFrame(const QImage& frame);
     void raiseFrameFailure(int result);
     void setUpStream();
-    void reportProgress(int32_t frameCount);
+    void reportProgress(int64_t done, int64_t total);
     void finishDirect();
     void finishFromTemporary();
     void release();

@@ -1,5 +1,6 @@
 #include "avi/compressor_dialog.h"
 
+#include "avi/avi_writer.h"
 #include "platform/ui/dialog_buttons.h"
 
 #include <QCheckBox>
@@ -99,4 +100,18 @@ CompressorSettings CompressorDialog::settings() const
             chosen.insert(option.name, OptionValueText(option, value));
     }
     return chosen;
+}
+
+void ConfigureCompressor(AviWriter& writer, QWidget* parent)
+{
+    const std::optional<Compressor> compressor = writer.ChosenCompressor();
+    if (!compressor)
+        return;
+    std::vector<CompressorOption> options = CompressorOptions(compressor->codec);
+    if (options.empty())
+        return;   // a compressor without settings has no dialog
+    CompressorDialog dialog(compressor->title(), std::move(options), writer.CompressorSettingsFor(writer.CompressorCode),
+                            parent);
+    if (dialog.exec() == QDialog::Accepted)
+        writer.SetCompressorSettings(writer.CompressorCode, dialog.settings());
 }

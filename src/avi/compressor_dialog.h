@@ -3,12 +3,20 @@
 // encoder's options (compressor_options.h). One row per option: a spin box for
 // numbers, a check box for booleans (partly checked = automatic), a drop-down
 // list for named constants. Each control's objectName is the option name.
-#include "avi/compressor_options.h"
+#include "platform/media/output/compressor_options.h"
 
 #include <QDialog>
 #include <vector>
 
+class AviWriter;
 class QWidget;
+
+// Shows the settings dialog of the compressor chosen in `writer` modally over
+// `parent` (nothing when no compressor is chosen or it has no settings) and,
+// when the user accepts, hands the values to the writer, which keeps them for
+// that compressor for the rest of the run and uses them from the next file on.
+// The window side of the writer: the writer itself shows no dialog.
+void ConfigureCompressor(AviWriter& writer, QWidget* parent);
 
 class CompressorDialog : public QDialog {
     Q_OBJECT

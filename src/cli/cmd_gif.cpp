@@ -106,12 +106,13 @@ int runGif(const QStringList& args)
 
     GifSaveOptions options;
     int reported = -1;
-    options.progress = [&](int k, int count) {
-        const int percent = (k + 1) * 100 / count;
-        if (percent / 10 != reported / 10 || k + 1 == count) {
+    options.progress = [&](int64_t done, int64_t count) {
+        const int percent = static_cast<int>(done * 100 / count);
+        if (percent / 10 != reported / 10 || done == count) {
             reported = percent;
-            printProgress(QStringLiteral("gif: %1 of %2 frames").arg(k + 1).arg(count));
+            printProgress(QStringLiteral("gif: %1 of %2 frames").arg(done).arg(count));
         }
+        return true;
     };
     SaveGifProject(project, loadPicture, *out, options);
     return 0;

@@ -1,17 +1,17 @@
 #pragma once
 // "Resizes all images" and "Rotates all images": every GIF-project frame file
-// rewritten in place. The loops drive the main window's progress bar without
-// setting its range: before frame b of count the position is
-// trunc(b * maximum / (count - 1)) (a single frame does not move it), and it
-// returns to 0 afterwards, also after an error. A frame file that is missing
-// is skipped, as every other reader of frame files does.
+// rewritten in place, each file atomically. Before frame b of count the
+// report hears (b, count - 1), whether or not the file is there; answering
+// false stops before that frame, leaving the frames before it rewritten. A
+// frame file that is missing is skipped, as every other reader of frame
+// files does.
+#include "platform/progress.h"
+
 #include <QSize>
 #include <QStringList>
 
-class QProgressBar;
-
 // Scales every file to exactly `size`: filter " FastLinear" when
 // `antialias`, plain stretching otherwise.
-void ResizeFrameFiles(const QStringList& paths, QSize size, bool antialias, QProgressBar* progress);
+void ResizeFrameFiles(const QStringList& paths, QSize size, bool antialias, const ProgressReport& progress);
 // Turns every file counter-clockwise by `degrees` (90, 180 or 270), exactly.
-void RotateFrameFiles(const QStringList& paths, int degrees, QProgressBar* progress);
+void RotateFrameFiles(const QStringList& paths, int degrees, const ProgressReport& progress);

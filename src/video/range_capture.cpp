@@ -72,9 +72,11 @@ RangeEnd RunRange(const RangeRequest& request, RangeSource& source, const RangeH
 {
     if (request.step <= 0)
         return RangeEnd::Failed;
+    const int64_t total = RangeSampleCount(request);
     int64_t done = 0;
+    bool goOn = ReportProgress(hooks.progress, done, total);
     for (int64_t position = request.in; position <= request.out; position += request.step) {
-        if (hooks.abortRequested && hooks.abortRequested())
+        if (!goOn)
             return RangeEnd::Aborted;
         if (!source.seek(position))
             return RangeEnd::Failed;
@@ -84,8 +86,7 @@ RangeEnd RunRange(const RangeRequest& request, RangeSource& source, const RangeH
         const SampleResult result = hooks.takeSample(picture, source.position());
         if (result == SampleResult::Failed)
             return RangeEnd::Failed;
-        if (hooks.progress)
-            hooks.progress(++done);
+        goOn = ReportProgress(hooks.progress, ++done, total);
         if (result == SampleResult::LastSample)
             return RangeEnd::Stopped;
         if (position > request.out - request.step)

@@ -3,6 +3,7 @@
 // frames ") as plain logic: which positions are sampled, which names saved
 // frames get, and the loop itself over a seekable picture source. The window
 // and kelvara-cli grab both drive it.
+#include "platform/progress.h"
 #include "video/position_model.h"
 
 #include <QImage>
@@ -69,12 +70,12 @@ enum class SampleResult { Continue, Failed, LastSample };
 enum class RangeEnd { Completed, Aborted, Failed, Stopped };
 
 struct RangeHooks {
-    // Before each sample (events run here); true ends the run before the sample.
-    std::function<bool()> abortRequested;
     // One sample at the engine's position after the seek.
     std::function<SampleResult(const QImage& picture, int64_t position)> takeSample;
-    // After each sample: how many are done.
-    std::function<void(int64_t done)> progress;
+    // Before the first sample and after each one: samples done of
+    // RangeSampleCount (events run here). Answering false ends the run
+    // before the next sample; after the last sample the answer is not asked for.
+    ProgressReport progress;
 };
 
 // Samples in, in + step, ... up to out. Ends early on abort, on a failed

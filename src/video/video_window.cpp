@@ -8,6 +8,7 @@
 #include "platform/numbers.h"
 #include "platform/settings/app_settings.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/guards.h"
 #include "video/engine_range_source.h"
 #include "video/range_capture.h"
 #include "video/ruler_box.h"
@@ -33,15 +34,6 @@ namespace {
 
 constexpr int kDesignedWidth = 695;
 constexpr int kDesignedHeight = 470;
-
-// The busy cursor for the length of a scope.
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 // Runs a clean-up when the scope ends, whichever way it ends.
 template <typename Cleanup>
@@ -161,6 +153,9 @@ void Tform_video::Open()
         sizeToFirstFrame_ = true;
         VFormatComboBoxChange();
     }
+    // A file nothing can decode says so instead of leaving an empty window.
+    if (const QString error = engine_.errorText(); !error.isEmpty())
+        dialogs_.error(error);
     letMessagesRun();
 }
 
@@ -502,14 +497,13 @@ void Tform_video::captureRange(bool saveMode)
     }
 
     const BusyCursor busy;
-    gauge_->setRange(0, int(std::min<int64_t>(RangeSampleCount(request), INT32_MAX)));
-    gauge_->setValue(0);
-    gauge_->show();
     const ScopeExit hideGauge([this] {
         gauge_->setValue(gauge_->maximum());
         gauge_->setValue(0);
         gauge_->hide();
     });
+    ProgressBarGuard gauge(gauge_, int(std::min<int64_t>(RangeSampleCount(request), INT32_MAX)));
+    gauge_->show();
     Pause();
 
     SaveTarget target;
@@ -528,10 +522,7 @@ void Tform_video::captureRange(bool saveMode)
 
     EngineRangeSource source(engine_);
     RangeHooks hooks;
-    hooks.abortRequested = [this] {
-        letMessagesRun();
-        return abortRequested_;
-    };
+    hooks.progress = BarProgressReport(gauge, &abortRequested_);
     hooks.takeSample = [&](const QImage& picture, int64_t position) {
         markerPosition_ = position;
         UpdateMarker();
@@ -553,10 +544,6 @@ void Tform_video::captureRange(bool saveMode)
             return SampleResult::Failed; // the run ends quietly after a failed sample
         }
         return SampleResult::Continue;
-    };
-    hooks.progress = [this](int64_t) {
-        if (gauge_->value() < gauge_->maximum())
-            gauge_->setValue(gauge_->value() + 1);
     };
     RunRange(request, source, hooks);
 }

@@ -1,6 +1,5 @@
 // AviWriter end to end: every file is read back with ffprobe/ffmpeg.
 #include "avi/avi_writer.h"
-#include "avi/compressor_list.h"
 #include "avi_writer_probe.h"
 #include "platform/error.h"
 #include "test_support.h"
@@ -404,12 +403,17 @@ TEST_F(AviWriterTest, StretchedPicturesFillTheFrame)
 
 // --- Progress and abort ---
 
+using Reports = std::vector<std::pair<int64_t, int64_t>>;   // (done, total) per report
+
 TEST_F(AviWriterTest, ProgressAfterEveryTwentiethFrame)
 {
-    std::vector<int32_t> reports;
-    writer.OnProgress = [&](int32_t count, bool&) { reports.push_back(count); };
+    Reports reports;
+    writer.OnProgress = [&](int64_t done, int64_t total) {
+        reports.emplace_back(done, total);
+        return true;
+    };
     writeAll(writer, std::vector<QImage>(45, exactImage(48, 30, 24, 1)));
-    EXPECT_EQ(reports, (std::vector<int32_t>{20, 40}));
+    EXPECT_EQ(reports, (Reports{{20, 0}, {40, 0}})) << "the total is unknown while frames come";
     EXPECT_EQ(probeStream(writer.filename).value("nb_read_packets").toString(), "45");
 }
 
@@ -417,17 +421,20 @@ TEST_F(AviWriterTest, CompressionPassReportsPercentProgress)
 {
     writer.DirectWrite = false;
     writer.SelectCompressor("HFYU");
-    std::vector<int32_t> reports;
-    writer.OnProgress = [&](int32_t count, bool&) { reports.push_back(count); };
+    Reports reports;
+    writer.OnProgress = [&](int64_t done, int64_t total) {
+        reports.emplace_back(done, total);
+        return true;
+    };
     writeAll(writer, std::vector<QImage>(4, exactImage(48, 30, 24, 1)));
-    EXPECT_EQ(reports, (std::vector<int32_t>{1, 2, 3, 4}));
+    EXPECT_EQ(reports, (Reports{{1, 4}, {2, 4}, {3, 4}, {4, 4}}));
 }
 
 TEST_F(AviWriterTest, AbortWhileAddingLeavesNoFileAndNoError)
 {
     for (bool direct : {true, false}) {
         writer.DirectWrite = direct;
-        writer.OnProgress = [](int32_t count, bool& abort) { abort = count == 20; };
+        writer.OnProgress = [](int64_t done, int64_t) { return done != 20; };
         writer.BeginVideo();
         for (int i = 0; i < 30; ++i)
             writer.AddFrame(exactImage(48, 30, 24, 1));
@@ -443,7 +450,7 @@ TEST_F(AviWriterTest, AbortDuringTheCompressionPassLeavesNoFile)
     writer.DirectWrite = false;
     writer.SelectCompressor("HFYU");
     int calls = 0;
-    writer.OnProgress = [&](int32_t, bool& abort) { abort = ++calls == 3; };
+    writer.OnProgress = [&](int64_t, int64_t) { return ++calls != 3; };
     writeAll(writer, std::vector<QImage>(10, exactImage(48, 30, 24, 1)));
     EXPECT_EQ(calls, 3) << "the pass stops at the abort";
     EXPECT_EQ(strayFiles(dir.path()), QStringList{});
@@ -482,8 +489,11 @@ TEST_F(AviWriterTest, UncompressedTemporaryFileIsMovedOrCopiedIntoPlace)
         temporaryFolders << "/dev/shm";
     for (const QString& folder : temporaryFolders) {
         writer.TempFileName = folder + "/~AviTemp_kelvara_test_" + QString::number(getpid()) + ".avi";
-        int32_t lastProgress = 0;
-        writer.OnProgress = [&](int32_t frames, bool&) { lastProgress = frames; };
+        int64_t lastProgress = 0;
+        writer.OnProgress = [&](int64_t frames, int64_t) {
+            lastProgress = frames;
+            return true;
+        };
         writeAll(writer, frames);
         EXPECT_EQ(lastProgress, 2) << folder.toStdString();
         const std::vector<QImage> decoded = decodeFrames(writer.filename, 48, 30);
@@ -492,7 +502,7 @@ TEST_F(AviWriterTest, UncompressedTemporaryFileIsMovedOrCopiedIntoPlace)
         EXPECT_FALSE(QFile::exists(writer.TempFileName)) << folder.toStdString();
 
         QFile::remove(writer.filename);
-        writer.OnProgress = [](int32_t, bool& abort) { abort = true; };
+        writer.OnProgress = [](int64_t, int64_t) { return false; };
         writeAll(writer, frames);
         EXPECT_EQ(strayFiles(dir.path()), QStringList{}) << folder.toStdString();
         EXPECT_FALSE(QFile::exists(writer.TempFileName)) << folder.toStdString();

@@ -73,12 +73,17 @@ TEST(RangeCapture, EndsOnAbortFailureOrALastSample)
     const RangeRequest request = TimeRange(0, 0, 0, 0, 0, 10, 1);
     {
         FakeSource source;
-        int calls = 0;
+        std::vector<std::pair<int64_t, int64_t>> reports;
         RangeHooks hooks;
-        hooks.abortRequested = [&] { return ++calls > 3; };
+        hooks.progress = [&](int64_t done, int64_t total) {
+            reports.emplace_back(done, total);
+            return done < 3;
+        };
         hooks.takeSample = [](const QImage&, int64_t) { return SampleResult::Continue; };
         EXPECT_EQ(RunRange(request, source, hooks), RangeEnd::Aborted);
         EXPECT_EQ(source.seeks.size(), 3u);
+        EXPECT_EQ(reports, (std::vector<std::pair<int64_t, int64_t>>{{0, 11}, {1, 11}, {2, 11}, {3, 11}}))
+            << "before the first sample and after each";
     }
     {
         FakeSource source;
@@ -86,9 +91,21 @@ TEST(RangeCapture, EndsOnAbortFailureOrALastSample)
         RangeHooks hooks;
         int64_t progress = 0;
         hooks.takeSample = [](const QImage&, int64_t) { return SampleResult::Continue; };
-        hooks.progress = [&](int64_t done) { progress = done; };
+        hooks.progress = [&](int64_t done, int64_t) {
+            progress = done;
+            return true;
+        };
         EXPECT_EQ(RunRange(request, source, hooks), RangeEnd::Failed);
         EXPECT_EQ(progress, 2);
+    }
+    {
+        // A stop asked for after the last sample comes too late to matter.
+        FakeSource source;
+        RangeHooks hooks;
+        hooks.takeSample = [](const QImage&, int64_t) { return SampleResult::Continue; };
+        hooks.progress = [](int64_t done, int64_t total) { return done < total; };
+        EXPECT_EQ(RunRange(request, source, hooks), RangeEnd::Completed);
+        EXPECT_EQ(source.seeks.size(), 11u);
     }
     {
         FakeSource source;

@@ -2,12 +2,8 @@
 
 #include "platform/error.h"
 #include "platform/image/image_limits.h"
+#include "platform/media/scale/picture_scaler.h"
 #include "platform/numbers.h"
-
-extern "C" {
-#include <libavutil/mem.h>
-#include <libswscale/swscale.h>
-}
 
 #include <QPainter>
 #include <QTransform>
@@ -15,7 +11,6 @@ extern "C" {
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <memory>
 #include <vector>
 
 namespace ImageOps {
@@ -70,115 +65,35 @@ Lut offsetLut(int offset)
 
 // ---- resampling ------------------------------------------------------------
 
-// Kernel for each list entry (swscale flags and shape parameters):
+// Kernel for each list entry:
 //   None       own nearest-neighbour stretch (source pixel = floor(x * w / W))
-//   Triangle   tent                        SWS_BILINEAR
-//   Hermite    cubic B = 0, C = 0          SWS_BICUBIC
-//   Bell       smooth bell                 SWS_GAUSS
-//   BSpline    cubic B = 1, C = 0          SWS_BICUBIC
-//   Lanczos3   sinc windowed, 3 lobes      SWS_LANCZOS
-//   Mitchell   cubic B = 1/3, C = 1/3      SWS_BICUBIC
-//   Nearest    centre-sampled point        SWS_POINT
-//   Linear     tent, accurate rounding     SWS_BILINEAR | SWS_ACCURATE_RND
-//   FastLinear swscale's fast bilinear     SWS_FAST_BILINEAR
-struct Kernel {
-    int flags;
-    double param0;
-    double param1;
-};
-
-Kernel kernelFor(ResampleFilter filter)
+//   Triangle   tent
+//   Hermite    cubic B = 0, C = 0
+//   Bell       smooth bell
+//   BSpline    cubic B = 1, C = 0
+//   Lanczos3   sinc windowed, 3 lobes
+//   Mitchell   cubic B = 1/3, C = 1/3
+//   Nearest    centre-sampled point
+//   Linear     tent, accurate rounding
+//   FastLinear swscale's fast bilinear
+media::ScaleFilter kernelFor(ResampleFilter filter)
 {
-    constexpr double kDefault = SWS_PARAM_DEFAULT;
+    using media::ScaleKernel;
+    const double kDefault = std::nan("");
     switch (filter) {
-    case ResampleFilter::Triangle: return {SWS_BILINEAR, kDefault, kDefault};
-    case ResampleFilter::Hermite: return {SWS_BICUBIC, 0.0, 0.0};
-    case ResampleFilter::Bell: return {SWS_GAUSS, kDefault, kDefault};
-    case ResampleFilter::BSpline: return {SWS_BICUBIC, 1.0, 0.0};
-    case ResampleFilter::Lanczos3: return {SWS_LANCZOS, 3.0, kDefault};
-    case ResampleFilter::Mitchell: return {SWS_BICUBIC, 1.0 / 3.0, 1.0 / 3.0};
-    case ResampleFilter::Nearest: return {SWS_POINT, kDefault, kDefault};
-    case ResampleFilter::Linear: return {SWS_BILINEAR | SWS_ACCURATE_RND, kDefault, kDefault};
-    case ResampleFilter::FastLinear: return {SWS_FAST_BILINEAR, kDefault, kDefault};
+    case ResampleFilter::Triangle: return {ScaleKernel::Bilinear, kDefault, kDefault};
+    case ResampleFilter::Hermite: return {ScaleKernel::Bicubic, 0.0, 0.0};
+    case ResampleFilter::Bell: return {ScaleKernel::Gauss, kDefault, kDefault};
+    case ResampleFilter::BSpline: return {ScaleKernel::Bicubic, 1.0, 0.0};
+    case ResampleFilter::Lanczos3: return {ScaleKernel::Lanczos, 3.0, kDefault};
+    case ResampleFilter::Mitchell: return {ScaleKernel::Bicubic, 1.0 / 3.0, 1.0 / 3.0};
+    case ResampleFilter::Nearest: return {ScaleKernel::Point, kDefault, kDefault};
+    case ResampleFilter::Linear: return {ScaleKernel::Bilinear, kDefault, kDefault, true};
+    case ResampleFilter::FastLinear: return {ScaleKernel::FastBilinear, kDefault, kDefault};
     case ResampleFilter::None: break;
     }
-    return {SWS_POINT, kDefault, kDefault};
+    return {ScaleKernel::Point, kDefault, kDefault};
 }
-
-struct AvFree {
-    void operator()(uint8_t* data) const { av_free(data); }
-};
-
-// Three 8-bit planes (G, B, R as swscale's GBRP wants them) with aligned rows:
-// scaling planar RGB avoids any round trip through YUV and is the fastest
-// path swscale has for 24-bit pictures. swscale's horizontal filters read a
-// few pixels past the right edge when shrinking planar RGB, so every row
-// carries a margin repeating its last pixel (the usual clamp-to-edge).
-class PlanarPicture {
-public:
-    static constexpr int kEdgeMargin = 64;
-
-    PlanarPicture(int width, int height)
-        : width_(width), height_(height), stride_((width + kEdgeMargin + 63) & ~63),
-          data_(static_cast<uint8_t*>(av_malloc(size_t(stride_) * height * 3)))
-    {
-        if (!data_)
-            throw KelvaraError("Not enough memory for the picture");
-    }
-
-    uint8_t* plane(int index) const { return data_.get() + size_t(stride_) * height_ * index; }
-    const uint8_t* const* planes() const
-    {
-        pointers_ = {plane(0), plane(1), plane(2), nullptr};
-        return pointers_.data();
-    }
-    uint8_t* const* mutablePlanes()
-    {
-        pointers_ = {plane(0), plane(1), plane(2), nullptr};
-        return pointers_.data();
-    }
-    const int* strides() const { return strideArray_.data(); }
-
-    void fill(const QImage& source)
-    {
-        for (int y = 0; y < height_; ++y) {
-            const uchar* in = source.constScanLine(y);
-            uint8_t* g = plane(0) + size_t(y) * stride_;
-            uint8_t* b = plane(1) + size_t(y) * stride_;
-            uint8_t* r = plane(2) + size_t(y) * stride_;
-            for (int x = 0; x < width_; ++x, in += 3) {
-                r[x] = in[0];
-                g[x] = in[1];
-                b[x] = in[2];
-            }
-            for (uint8_t* plane : {g, b, r})
-                std::fill(plane + width_, plane + stride_, plane[width_ - 1]);
-        }
-    }
-
-    void store(QImage& target) const
-    {
-        for (int y = 0; y < height_; ++y) {
-            uchar* out = target.scanLine(y);
-            const uint8_t* g = plane(0) + size_t(y) * stride_;
-            const uint8_t* b = plane(1) + size_t(y) * stride_;
-            const uint8_t* r = plane(2) + size_t(y) * stride_;
-            for (int x = 0; x < width_; ++x, out += 3) {
-                out[0] = r[x];
-                out[1] = g[x];
-                out[2] = b[x];
-            }
-        }
-    }
-
-private:
-    int width_;
-    int height_;
-    int stride_;
-    std::unique_ptr<uint8_t, AvFree> data_;
-    std::array<int, 4> strideArray_{stride_, stride_, stride_, 0};
-    mutable std::array<uint8_t*, 4> pointers_{};
-};
 
 QImage stretchNearest(const QImage& source, int width, int height)
 {
@@ -199,22 +114,12 @@ QImage stretchNearest(const QImage& source, int width, int height)
     return result;
 }
 
-QImage scaleWithSwscale(const QImage& source, int width, int height, const Kernel& kernel)
+QImage scaleWithKernel(const QImage& source, int width, int height, const media::ScaleFilter& filter)
 {
     QImage result = newPicture(width, height);
-    const double params[2] = {kernel.param0, kernel.param1};
-    std::unique_ptr<SwsContext, decltype(&sws_freeContext)> context(
-        sws_getContext(source.width(), source.height(), AV_PIX_FMT_GBRP, width, height, AV_PIX_FMT_GBRP,
-                       kernel.flags, nullptr, nullptr, params),
-        &sws_freeContext);
-    if (!context)
+    if (!media::ScaleRgb888(source, result, filter))
         throw KelvaraError(QStringLiteral("Cannot resample %1x%2 to %3x%4")
                                .arg(source.width()).arg(source.height()).arg(width).arg(height));
-    PlanarPicture in(source.width(), source.height());
-    PlanarPicture out(width, height);
-    in.fill(source);
-    sws_scale(context.get(), in.planes(), in.strides(), 0, source.height(), out.mutablePlanes(), out.strides());
-    out.store(result);
     return result;
 }
 
@@ -390,7 +295,7 @@ QImage resample(const QImage& picture, int width, int height, ResampleFilter fil
     ImageLimits::check(width, height, QStringLiteral("Result"));
     if (filter == ResampleFilter::None)
         return stretchNearest(source, width, height);
-    return scaleWithSwscale(source, width, height, kernelFor(filter));
+    return scaleWithKernel(source, width, height, kernelFor(filter));
 }
 
 QImage crop(const QImage& picture, const QRect& rect)

@@ -75,17 +75,16 @@ ffmpeg::CodecContext openDecoder(const QString& path, const AVStream* stream, bo
 
 MediaDecoder::MediaDecoder(const QString& path)
 {
-    AVFormatContext* raw = avformat_alloc_context();
-    if (!raw)
+    format_.reset(avformat_alloc_context());
+    if (!format_)
         fail(path, AVERROR(ENOMEM));
-    raw->interrupt_callback = AVIOInterruptCB{&MediaDecoder::interruptCallback, this};
+    format_->interrupt_callback = AVIOInterruptCB{&MediaDecoder::interruptCallback, this};
     armDeadline(kReadTimeout);
     // Always a file: a name such as "pipe:0" or "concat:a|b" must not be
     // taken as one of libavformat's protocols.
-    int result = avformat_open_input(&raw, QFile::encodeName("file:" + path).constData(), nullptr, nullptr);
+    int result = ffmpeg::openInputFormatContext(QFile::encodeName("file:" + path).constData(), format_);
     if (result < 0)
-        fail(path, result); // avformat_open_input freed the context
-    format_.reset(raw);
+        fail(path, result);
     armDeadline(kReadTimeout);
     result = avformat_find_stream_info(format_.get(), nullptr);
     if (result < 0)
@@ -262,17 +261,13 @@ void MediaDecoder::handleAudioPacket(AVPacket* packet)
         if (!resample_) {
             AVChannelLayout outLayout;
             av_channel_layout_default(&outLayout, audioFormat_.channels);
-            SwrContext* raw = nullptr;
-            if (swr_alloc_set_opts2(&raw, &outLayout, AV_SAMPLE_FMT_S16, audioFormat_.sampleRate,
-                                    &frame->ch_layout, AVSampleFormat(frame->format), frame->sample_rate, 0,
-                                    nullptr)
-                    < 0
-                || swr_init(raw) < 0) {
-                swr_free(&raw);
+            resample_ = ffmpeg::makeResampleContext(&outLayout, AV_SAMPLE_FMT_S16, audioFormat_.sampleRate,
+                                                    &frame->ch_layout, AVSampleFormat(frame->format),
+                                                    frame->sample_rate);
+            if (!resample_) {
                 audioSink_ = nullptr; // sound that cannot be converted stays silent
                 return;
             }
-            resample_.reset(raw);
         }
         const int capacity = swr_get_out_samples(resample_.get(), frame->nb_samples);
         if (capacity <= 0)

@@ -22,6 +22,8 @@ ProgressBarGuard::ProgressBarGuard(QProgressBar* bar, int maximum) : bar_(bar)
     }
 }
 
+ProgressBarGuard::ProgressBarGuard(QProgressBar* bar) : bar_(bar) {}
+
 ProgressBarGuard::~ProgressBarGuard()
 {
     if (bar_)
@@ -33,6 +35,8 @@ void ProgressBarGuard::setValue(int value)
     if (bar_)
         bar_->setValue(value);
 }
+
+int ProgressBarGuard::maximum() const { return bar_ ? bar_->maximum() : 0; }
 
 void ProgressBarGuard::setMaximum(int maximum)
 {
@@ -48,5 +52,15 @@ ProgressReport BarProgressReport(ProgressBarGuard& bar, const bool* stopRequeste
         bar.setValue(static_cast<int>(std::clamp<int64_t>(done, 0, barLimit)));
         QCoreApplication::processEvents();
         return !(stopRequested && *stopRequested);
+    };
+}
+
+ProgressReport ScaledBarProgressReport(ProgressBarGuard& bar)
+{
+    return [&bar](int64_t done, int64_t total) {
+        if (total > 0)
+            bar.setValue(static_cast<int>(done * bar.maximum() / total));
+        QCoreApplication::processEvents();
+        return true;
     };
 }

@@ -19,12 +19,16 @@ public:
 class ProgressBarGuard {
 public:
     ProgressBarGuard(QProgressBar* bar, int maximum);
+    // Leaves the bar's range as it is (an operation that borrows the range
+    // the last one set) and puts it back to 0 at the end.
+    explicit ProgressBarGuard(QProgressBar* bar);
     ~ProgressBarGuard();
     ProgressBarGuard(const ProgressBarGuard&) = delete;
     ProgressBarGuard& operator=(const ProgressBarGuard&) = delete;
 
     void setValue(int value);
     void setMaximum(int maximum);
+    int maximum() const;
 
 private:
     QPointer<QProgressBar> bar_;
@@ -35,3 +39,8 @@ private:
 // repaints and a Stop button can be pressed, and asks the job to stop once
 // `*stopRequested` is set. The guard must outlive the report.
 ProgressReport BarProgressReport(ProgressBarGuard& bar, const bool* stopRequested = nullptr);
+
+// The same for a bar whose range the operation keeps: each report moves the
+// bar to trunc(done × its maximum / total) (a total of 0 leaves it where it
+// is) and lets pending events run; it never asks the job to stop.
+ProgressReport ScaledBarProgressReport(ProgressBarGuard& bar);

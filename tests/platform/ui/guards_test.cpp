@@ -42,3 +42,25 @@ TEST(Guards, BarThatIsGoneIsLeftAlone)
     delete bar;
     progress.setValue(3);  // must not touch freed memory
 }
+
+// A job that borrows the bar's range: positions scale to the bar's maximum,
+// the range stays, and the bar is back at 0 afterwards.
+TEST(Guards, ScaledReportKeepsTheRangeTheBarHas)
+{
+    QProgressBar bar;
+    bar.setRange(0, 100);
+    {
+        ProgressBarGuard progress(&bar);
+        const ProgressReport report = ScaledBarProgressReport(progress);
+        EXPECT_TRUE(report(1, 3));
+        EXPECT_EQ(bar.value(), 33);
+        EXPECT_TRUE(report(3, 3));
+        EXPECT_EQ(bar.value(), 100);
+        bar.setValue(40);
+        EXPECT_TRUE(report(0, 0)) << "a total of 0 leaves the bar where it is";
+        EXPECT_EQ(bar.value(), 40);
+        EXPECT_EQ(bar.maximum(), 100);
+    }
+    EXPECT_EQ(bar.value(), 0);
+    EXPECT_EQ(bar.maximum(), 100);
+}

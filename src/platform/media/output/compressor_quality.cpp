@@ -1,5 +1,6 @@
-#include "avi/compressor_quality.h"
+#include "platform/media/output/compressor_quality.h"
 
+#include "platform/media/ffmpeg_raii.h"
 #include "platform/numbers.h"
 
 #include <algorithm>

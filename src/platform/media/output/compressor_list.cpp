@@ -1,6 +1,6 @@
-#include "avi/compressor_list.h"
+#include "platform/media/output/compressor_list.h"
 
-#include "avi/avi_encoder.h"
+#include "platform/media/output/dib_encoder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -92,6 +92,10 @@ uint32_t FourCCFromText(const QString& code)
     const QByteArray bytes = code.left(4).toLatin1().leftJustified(4, ' ');
     return MKTAG(bytes[0], bytes[1], bytes[2], bytes[3]);
 }
+
+QString Compressor::encoderName() const { return QString::fromUtf8(codec->name); }
+
+QString Compressor::title() const { return QString::fromUtf8(codec->long_name); }
 
 QString FourCCText(uint32_t fourCC)
 {

@@ -8,9 +8,7 @@
 #include <utility>
 #include <vector>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-}
+struct AVCodec;   // libavcodec's encoder, opaque outside the media layer
 
 struct CompressorOption {
     enum class Kind { Integer, Real, Boolean, Choice };

@@ -1,11 +1,11 @@
-#include "avi/avi_encoder.h"
+#include "platform/media/output/dib_encoder.h"
 
-#include "avi/compressor_quality.h"
+#include "platform/media/output/compressor_quality.h"
+#include "platform/media/output/dib_pixel_format.h"
 #include "platform/pixel_rows.h"
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 
 extern "C" {
 #include <libavutil/imgutils.h>
@@ -15,21 +15,12 @@ extern "C" {
 
 namespace {
 
-AVPixelFormat sourceFormatOf(int bits)
-{
-    switch (bits) {
-    case 24: return AV_PIX_FMT_BGR24;
-    case 32: return AV_PIX_FMT_BGR0;
-    default: return AV_PIX_FMT_PAL8;
-    }
-}
-
 // A same-size converter. Conversions to YUV cost milliseconds a frame and are
 // cut into slices for all cores; a repacking of RGB bytes is cheaper on one
 // thread than the hand-over to others.
 ffmpeg::ScaleContext makeConverter(int width, int height, AVPixelFormat from, AVPixelFormat to)
 {
-    ffmpeg::ScaleContext scale(sws_alloc_context());
+    ffmpeg::ScaleContext scale = ffmpeg::makeScaleContext();
     SwsContext* context = scale.get();
     if (!context)
         return scale;
@@ -61,15 +52,11 @@ int freshIfHeld(AVFrame* frame)
     return av_frame_get_buffer(frame, 0);
 }
 
-struct DictionaryFree {
-    void operator()(AVDictionary** dictionary) const { av_dict_free(dictionary); }
-};
-
 } // namespace
 
 AVPixelFormat EncoderPixelFormat(const AVCodec* codec, int bits)
 {
-    const AVPixelFormat source = sourceFormatOf(bits);
+    const AVPixelFormat source = DibPixelFormat(bits);
     if (!codec->pix_fmts)
         return source;
     return avcodec_find_best_pix_fmt_of_list(codec->pix_fmts, source, 0, nullptr);
@@ -78,8 +65,8 @@ AVPixelFormat EncoderPixelFormat(const AVCodec* codec, int bits)
 int DibEncoder::open(const AVCodec* codec, const EncoderSetup& setup)
 {
     layout_ = setup.layout;
-    sourceFormat_ = sourceFormatOf(layout_.bits);
-    context_.reset(avcodec_alloc_context3(codec));
+    sourceFormat_ = DibPixelFormat(layout_.bits);
+    context_ = ffmpeg::makeCodecContext(codec);
     packet_ = ffmpeg::makePacket();
     if (!context_ || !packet_)
         return AVERROR(ENOMEM);
@@ -95,14 +82,13 @@ int DibEncoder::open(const AVCodec* codec, const EncoderSetup& setup)
     context->thread_count = 0;   // as many threads as the encoder can use
     ApplyQuality(context, setup.quality);
 
-    AVDictionary* options = nullptr;
-    std::unique_ptr<AVDictionary*, DictionaryFree> optionsGuard(&options);
+    ffmpeg::Dictionary options;
     for (auto it = setup.settings.cbegin(); it != setup.settings.cend(); ++it)
-        av_dict_set(&options, it.key().toUtf8().constData(), it.value().toUtf8().constData(), 0);
-    int result = avcodec_open2(context, codec, &options);
+        options.set(it.key().toUtf8().constData(), it.value().toUtf8().constData());
+    int result = avcodec_open2(context, codec, options.slot());
     if (result < 0)
         return result;
-    if (av_dict_count(options) > 0)
+    if (options.count() > 0)
         return AVERROR_OPTION_NOT_FOUND;   // a remembered setting the encoder does not know
 
     for (int i = 0; i < layout_.colorTable.size(); ++i)

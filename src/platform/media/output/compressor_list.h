@@ -1,7 +1,9 @@
 #pragma once
 // The installed video compressors: the libavcodec video encoders that have an
-// AVI FourCC and open at a given frame size and pixel format.
-#include "avi/avi_dib.h"
+// AVI FourCC and open at a given frame size and pixel format. Probing opens
+// encoders, so these calls take milliseconds each; call them from one thread
+// at a time (libavcodec's log level is changed while probing).
+#include "platform/media/output/dib_frame.h"
 
 #include <QString>
 #include <QStringList>
@@ -9,9 +11,7 @@
 #include <optional>
 #include <vector>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-}
+struct AVCodec;   // libavcodec's encoder, opaque outside the media layer
 
 // The list's first entry, which stands for uncompressed DIB frames.
 inline const QString NoCompressionEntry = QStringLiteral("No Compression");
@@ -23,6 +23,10 @@ struct Compressor {
     // "FOURCC name": the four characters, a space, the encoder's name cut
     // to 16 characters.
     QString entry() const;
+    // The encoder's short name ("huffyuv"), which its settings are kept under.
+    QString encoderName() const;
+    // The encoder's long name ("Huffyuv / HuffYUV"), a settings dialog's title.
+    QString title() const;
 };
 
 // A text as a FourCC: its first four characters, blank-padded.

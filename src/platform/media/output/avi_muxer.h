@@ -1,10 +1,12 @@
 #pragma once
-// AviOutput: one AVI file with one video stream, written through libavformat's
+// AviMuxer: one AVI file with one video stream, written through libavformat's
 // AVI muxer. The stream rate is FrameTime/1000 (dwScale/dwRate, exactly as
 // given, not reduced), uncompressed frames are stored bottom-up as DIBs with
 // their colour table in the stream format, and every error is an AVERROR code.
-#include "avi/avi_dib.h"
+// Internal to the media layer: the AVI writer reaches it through
+// avi_video_file.h. Not thread-safe; one thread at a time may use it.
 #include "platform/media/ffmpeg_raii.h"
+#include "platform/media/output/dib_frame.h"
 
 #include <QString>
 
@@ -27,7 +29,7 @@ public:
 
     // Creates or truncates `path`; 0 or AVERROR(errno).
     int open(const QString& path);
-    AVIOContext* context() const { return io_; }
+    AVIOContext* context() const { return io_.get(); }
     // Writes out what is buffered and closes the file; 0 or the first error.
     int close();
 
@@ -36,14 +38,14 @@ private:
     static int64_t seek(void* opaque, int64_t offset, int whence);
 
     int fd_ = -1;
-    AVIOContext* io_ = nullptr;
+    ffmpeg::IoContext io_;
 };
 
-class AviOutput {
+class AviMuxer {
 public:
-    AviOutput() = default;
-    AviOutput(const AviOutput&) = delete;
-    AviOutput& operator=(const AviOutput&) = delete;
+    AviMuxer() = default;
+    AviMuxer(const AviMuxer&) = delete;
+    AviMuxer& operator=(const AviMuxer&) = delete;
 
     // Creates or truncates `path`.
     int open(const QString& path);

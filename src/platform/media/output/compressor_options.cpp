@@ -1,4 +1,6 @@
-#include "avi/compressor_options.h"
+#include "platform/media/output/compressor_options.h"
+
+#include "platform/media/ffmpeg_raii.h"
 
 #include <cstring>
 

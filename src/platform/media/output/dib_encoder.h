@@ -1,9 +1,10 @@
 #pragma once
-// DibEncoder: compresses DIB frames (avi_dib.h) with one libavcodec encoder,
-// converting each frame to the encoder's pixel format on the way.
-#include "avi/avi_dib.h"
-#include "avi/compressor_options.h"
+// DibEncoder: compresses DIB frames (dib_frame.h) with one libavcodec encoder,
+// converting each frame to the encoder's pixel format on the way. Internal to
+// the media layer: the AVI writer reaches it through avi_video_file.h.
 #include "platform/media/ffmpeg_raii.h"
+#include "platform/media/output/compressor_options.h"
+#include "platform/media/output/dib_frame.h"
 #include "platform/serial_worker.h"
 
 #include <array>
@@ -25,7 +26,7 @@ struct EncoderSetup {
 };
 
 // The encoder pixel format a DIB of `bits` bits per pixel is converted to:
-// the encoder's best match for PAL8 (8 bits or fewer), BGR24 or BGR0.
+// the encoder's best match for DibPixelFormat(bits).
 AVPixelFormat EncoderPixelFormat(const AVCodec* codec, int bits);
 
 class DibEncoder {

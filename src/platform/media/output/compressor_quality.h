@@ -22,9 +22,8 @@
 // wins over the table, because those settings are applied after it.
 #include <cstdint>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-}
+struct AVCodec;          // libavcodec's encoder and its context, opaque
+struct AVCodecContext;   // outside the media layer
 
 enum class QualityKnob { None, QScale, Crf, QuantizerRange, PrivateQp };
 

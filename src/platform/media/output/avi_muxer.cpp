@@ -1,7 +1,10 @@
-#include "avi/avi_output.h"
+#include "platform/media/output/avi_muxer.h"
+
+#include "platform/media/output/dib_pixel_format.h"
 
 #include <QFile>
 #include <QtEndian>
+#include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
@@ -13,14 +16,14 @@ extern "C" {
 
 namespace {
 
-// Raw DIB frames as libavformat names their pixels.
-AVPixelFormat rawPixelFormat(int bits)
+// The raw stream's pixel format as libavformat's AVI muxer expects a DIB of
+// that depth to be named: its table calls 32-bit DIBs BGRA and it warns that
+// a file declared otherwise will be unreadable. The fourth byte of our DIBs
+// is always 255, so a reader that takes it for alpha sees opaque pixels.
+AVPixelFormat rawStreamFormat(int bits)
 {
-    switch (bits) {
-    case 24: return AV_PIX_FMT_BGR24;
-    case 32: return AV_PIX_FMT_BGRA;
-    default: return AV_PIX_FMT_PAL8;
-    }
+    const AVPixelFormat format = DibPixelFormat(bits);
+    return format == AV_PIX_FMT_BGR0 ? AV_PIX_FMT_BGRA : format;
 }
 
 // The colour table as RGBQUADs (blue, green, red, 0).
@@ -29,12 +32,14 @@ int setColorTable(AVCodecParameters* parameters, const QVector<QRgb>& table)
     if (table.isEmpty())
         return 0;
     const int size = table.size() * 4;
-    parameters->extradata = static_cast<uint8_t*>(av_mallocz(size + AV_INPUT_BUFFER_PADDING_SIZE));
-    if (!parameters->extradata)
+    ffmpeg::Buffer extradata = ffmpeg::makeBuffer(size_t(size) + AV_INPUT_BUFFER_PADDING_SIZE);
+    if (!extradata)
         return AVERROR(ENOMEM);
-    parameters->extradata_size = size;
+    std::memset(extradata.get() + size, 0, AV_INPUT_BUFFER_PADDING_SIZE);
     for (int i = 0; i < table.size(); ++i)
-        qToLittleEndian<quint32>(table[i] & 0xffffff, parameters->extradata + 4 * i);
+        qToLittleEndian<quint32>(table[i] & 0xffffff, extradata.get() + 4 * i);
+    parameters->extradata = extradata.release();   // the stream's parameters own it from here
+    parameters->extradata_size = size;
     return 0;
 }
 
@@ -90,11 +95,8 @@ int DirectFileIo::open(const QString& path)
     if (fd_ < 0)
         return AVERROR(errno);
     constexpr int kBufferSize = 64 * 1024;   // for the muxer's headers and index
-    auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferSize));
-    io_ = buffer ? avio_alloc_context(buffer, kBufferSize, 1, this, nullptr, &DirectFileIo::write, &DirectFileIo::seek)
-                 : nullptr;
+    io_ = ffmpeg::makeIoContext(kBufferSize, true, this, nullptr, &DirectFileIo::write, &DirectFileIo::seek);
     if (!io_) {
-        av_free(buffer);
         close();
         return AVERROR(ENOMEM);
     }
@@ -106,10 +108,9 @@ int DirectFileIo::close()
 {
     int result = 0;
     if (io_) {
-        avio_flush(io_);
+        avio_flush(io_.get());
         result = io_->error;
-        av_freep(&io_->buffer);
-        avio_context_free(&io_);
+        io_.reset();
     }
     if (fd_ >= 0 && ::close(fd_) != 0 && result >= 0)
         result = AVERROR(errno);
@@ -142,30 +143,28 @@ int64_t DirectFileIo::seek(void* opaque, int64_t offset, int whence)
     return position < 0 ? AVERROR(errno) : int64_t(position);
 }
 
-int AviOutput::open(const QString& path)
+int AviMuxer::open(const QString& path)
 {
     path_ = path;
     started_ = false;
     stream_ = nullptr;
-    AVFormatContext* context = nullptr;
-    int result = avformat_alloc_output_context2(&context, nullptr, "avi", nullptr);
-    context_.reset(context);
+    int result = ffmpeg::makeOutputFormatContext("avi", context_);
     if (result < 0)
         return result;
     if ((result = file_.open(path)) < 0)
         return result;
-    context->pb = file_.context();
-    context->flags |= AVFMT_FLAG_CUSTOM_IO;
+    context_->pb = file_.context();
+    context_->flags |= AVFMT_FLAG_CUSTOM_IO;
     return 0;
 }
 
-int AviOutput::createStream()
+int AviMuxer::createStream()
 {
     stream_ = avformat_new_stream(context_.get(), nullptr);
     return stream_ ? 0 : AVERROR(ENOMEM);
 }
 
-int AviOutput::start(const AviStreamHeader& header)
+int AviMuxer::start(const AviStreamHeader& header)
 {
     header_ = header;
     stream_->time_base = AVRational{header.frameTime, 1000};
@@ -175,7 +174,7 @@ int AviOutput::start(const AviStreamHeader& header)
     return result < 0 ? result : 0;
 }
 
-int AviOutput::startRaw(const DibLayout& layout, const AviStreamHeader& header)
+int AviMuxer::startRaw(const DibLayout& layout, const AviStreamHeader& header)
 {
     AVCodecParameters* parameters = stream_->codecpar;
     parameters->codec_type = AVMEDIA_TYPE_VIDEO;
@@ -184,14 +183,14 @@ int AviOutput::startRaw(const DibLayout& layout, const AviStreamHeader& header)
     parameters->width = layout.width;
     parameters->height = layout.height;
     parameters->bits_per_coded_sample = layout.bits;
-    parameters->format = rawPixelFormat(layout.bits);
+    parameters->format = rawStreamFormat(layout.bits);
     if (const int result = setColorTable(parameters, layout.colorTable); result < 0)
         return result;
     av_opt_set_int(context_->priv_data, "flipped_raw_rgb", 1, 0);   // rows stay bottom-up
     return start(header);
 }
 
-int AviOutput::startCompressed(const AVCodecContext* encoder, const AviStreamHeader& header)
+int AviMuxer::startCompressed(const AVCodecContext* encoder, const AviStreamHeader& header)
 {
     if (const int result = avcodec_parameters_from_context(stream_->codecpar, encoder); result < 0)
         return result;
@@ -199,7 +198,7 @@ int AviOutput::startCompressed(const AVCodecContext* encoder, const AviStreamHea
     return start(header);
 }
 
-int AviOutput::writeRaw(const uint8_t* dib, int64_t size, int64_t index)
+int AviMuxer::writeRaw(const uint8_t* dib, int64_t size, int64_t index)
 {
     ffmpeg::Packet packet = ffmpeg::makePacket();
     if (!packet)
@@ -211,7 +210,7 @@ int AviOutput::writeRaw(const uint8_t* dib, int64_t size, int64_t index)
     return writePacket(packet.get());
 }
 
-int AviOutput::writePacket(AVPacket* packet)
+int AviMuxer::writePacket(AVPacket* packet)
 {
     packet->stream_index = stream_->index;
     packet->duration = 1;
@@ -222,7 +221,7 @@ int AviOutput::writePacket(AVPacket* packet)
     return result < 0 ? result : 0;
 }
 
-int AviOutput::finish()
+int AviMuxer::finish()
 {
     int result = av_write_trailer(context_.get());
     context_.reset();

@@ -1,7 +1,9 @@
 #pragma once
 // Device-independent bitmap (DIB) frames as an AVI stream stores them: rows
 // bottom-up, each padded to a multiple of four bytes, 1/4/8 bits through a
-// fixed colour table, 24 bits as B,G,R and 32 bits as B,G,R,X.
+// fixed colour table, 24 bits as B,G,R and 32 bits as B,G,R,X. The frames the
+// AVI writer hands to the encoder and the muxer (avi_video_file.h) have this
+// shape. Pure functions of Qt Gui; safe to call from any thread.
 #include <QImage>
 #include <QRgb>
 #include <QVector>
@@ -38,16 +40,6 @@ struct DibLayout {
 
 // The colour table written for `bits` (1, 4 or 8) bits per pixel; empty above 8.
 const QVector<QRgb>& DibColorTable(int bits);
-
-// Draws `source` onto a black Width × Height canvas the way the writer's work
-// bitmap takes a picture: stretched over the whole canvas (nearest pixel), or
-// at its own size with its top-left corner at ((W − w) div 2, (H − h) div 2),
-// division truncating toward zero, so a larger picture is cut at the edges.
-// The result is Format_RGB32, or the source itself when it already has the
-// frame size in Format_RGB32 or Format_RGB888; a null picture leaves the
-// canvas black. Returns a null QImage when the canvas or the converted
-// picture cannot be allocated.
-QImage ComposeWorkFrame(const QImage& source, int width, int height, bool stretch);
 
 // Writes `frame` (Format_RGB32 or Format_RGB888, layout.width × layout.height) as DIB bits into
 // `out` (layout.imageSize() bytes), bottom row first. Colours map to the
