@@ -69,11 +69,10 @@ ffmpeg::OutputFormatContext openVideoOutput(const QString& path, const QString& 
     // The file exists already, empty, under its temporary name. Truncating it
     // again would make ext4 write it out on close, which costs a large copy
     // most of a second.
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "truncate", "0", 0);
+    ffmpeg::Dictionary options;
+    av_dict_set(options.slot(), "truncate", "0", 0);
     const int opened = avio_open2(&raw->pb, QFile::encodeName(QStringLiteral("file:") + path).constData(),
-                                  AVIO_FLAG_WRITE, nullptr, &options);
-    std::unique_ptr<AVDictionary, ffmpeg::DictionaryDeleter> left(options);
+                                  AVIO_FLAG_WRITE, nullptr, options.slot());
     check(name, opened);
     check(name, avformat_write_header(raw, nullptr));
     return output;
