@@ -2,6 +2,7 @@
 #include "app/debug_hooks.h"
 #include "app/gif_animator_wiring.h"
 #include "app/image_editor_wiring.h"
+#include "app/split_avi_wiring.h"
 #include "app/video_wiring.h"
 #include "app/main_window.h"
 #include "platform/error.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv)
     InstallImageEditor(form, imageSaveDialogChooser(&form));
     InstallGifAnimator(form);
     InstallVideoWindows(form);
+    InstallAviSplitter(form);
     form.show();
     RunDebugHooks(form, hooks);
     return app.exec();

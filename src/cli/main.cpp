@@ -30,6 +30,7 @@ constexpr Subcommand kSubcommands[] = {
     {"grab", runGrab,
      "grab VIDEO --out-dir DIR (--in S --out S --every S | --in-frame F --out-frame F --every-frames N)"
      " [--format EXT] [--stamp 0..3] [--overwrite]"},
+    {"split-avi", runSplitAvi, "split-avi SOURCE.avi --video OUT.avi --audio OUT.wav [--overwrite]"},
 };
 
 void printUsage(FILE* stream)
