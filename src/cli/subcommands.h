@@ -10,3 +10,4 @@ int runGifSplit(const QStringList& args);
 int runTransition(const QStringList& args);
 int runCompressors(const QStringList& args);
 int runGrab(const QStringList& args);
+int runAvi(const QStringList& args);
