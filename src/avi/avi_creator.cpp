@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
+#include <QScopeGuard>
 #include <QToolButton>
 
 namespace {
@@ -280,6 +281,8 @@ void TfAviCreator::btAdvancedClick()
 
 void TfAviCreator::btWriteAviClick()
 {
+    if (writing_)
+        return;
     AviCompositionSettings settings;
     settings.Width = frameWidth_->value();
     settings.Height = frameHeight_->value();
@@ -297,6 +300,12 @@ void TfAviCreator::btWriteAviClick()
 
     StopRequested = false;
     stop_->setEnabled(true);
+    // Events run while frames are written, so the list may change under the
+    // write: it writes the slides as they were when it started.
+    const std::vector<Slide> slides = slides_.slides();
+    writing_ = true;
+    const auto notWritingAtEnd = qScopeGuard([this] { writing_ = false; });
+    ControlTimerTimer();
     BusyCursor busy;
     ProgressBarGuard bar(progress_);
     AviCompositionReport report;
@@ -307,7 +316,7 @@ void TfAviCreator::btWriteAviClick()
     };
     AviWriterSink sink(writer_, settings.StretchImages);
     try {
-        WriteSlideShow(slides_.slides(), settings, sink, report);
+        WriteSlideShow(slides, settings, sink, report);
     } catch (const KelvaraError& failure) {
         stop_->setEnabled(false);
         dialogs_.error(failure.message());
@@ -325,8 +334,8 @@ void TfAviCreator::ControlTimerTimer()
     down_->setEnabled(n >= 1 && s != -1 && s < n - 1);
     remove_->setEnabled(s >= 0);
     removeAll_->setEnabled(n > 0);
-    preview_->setEnabled(n > 1);
-    writeAvi_->setEnabled(n > 1);
+    preview_->setEnabled(n > 1 && !writing_);
+    writeAvi_->setEnabled(n > 1 && !writing_);
 }
 
 void TfAviCreator::saveSetup()

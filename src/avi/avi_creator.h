@@ -80,6 +80,7 @@ private:
     AviWriter writer_;
     QRgb background_ = 0xfffeffff;
     bool showingSlide_ = false;   // fields follow a selection: no edit to store
+    bool writing_ = false;        // "Write AVI" runs (events are let through per frame)
 
     ThumbnailView* slideView_;
     QToolButton* insert_;

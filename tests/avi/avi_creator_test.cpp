@@ -14,8 +14,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -137,6 +139,20 @@ TEST(AviCreatorWindow, WriteAviAndTheSetupKeptAcrossOpenings)
     QFile after(target);
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), before);
+
+    // Stop, clicked once the first frame is written (the click arrives through
+    // the event loop the write lets run), ends the write before the second
+    // slide; the file holds the first one.
+    w.dialogs.answerConfirm(true);
+    auto* bar = w.find<QProgressBar>("ProgressBar1");
+    const QMetaObject::Connection firstFrame = QObject::connect(bar, &QProgressBar::valueChanged, [&w](int value) {
+        if (value == 1)
+            QTimer::singleShot(0, w.creator.get(), [&w] { w.find<QPushButton>("btStop")->click(); });
+    });
+    w.creator->btWriteAviClick();
+    QObject::disconnect(firstFrame);
+    EXPECT_EQ(avitest::probeStream(target).value("nb_read_packets").toString(), "21");
+    EXPECT_FALSE(w.find<QPushButton>("btStop")->isEnabled());
 
     w.creator->reject();
     EXPECT_EQ(w.creator->slides().count(), 0) << "closing empties the list";
