@@ -1,5 +1,8 @@
 #pragma once
 // Small helpers shared by the kelvara-cli subcommands.
+#include "platform/media/output/dib_frame.h"
+
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -26,3 +29,9 @@ void printProgress(const QString& message);
 
 // Fails with "FILE exists (use --overwrite)" unless overwriting is allowed.
 void checkOutputFree(const QString& path, bool overwrite);
+
+// An AVI frame size "WxH", sides 1..65535; anything else raises KelvaraError.
+QSize parseAviFrameSize(const QString& text);
+
+// An AVI pixel format by its bits: 1, 4, 8, 24 or 32; else KelvaraError.
+AviPixelFormat parseAviBits(const QString& text);

@@ -69,27 +69,6 @@ struct AviJob {
     bool overwrite = false;
 };
 
-QSize parseSize(const QString& text)
-{
-    static const QRegularExpression pattern(QStringLiteral("^(\\d{1,5})x(\\d{1,5})$"));
-    const QRegularExpressionMatch match = pattern.match(text);
-    const QSize size = match.hasMatch() ? QSize(match.captured(1).toInt(), match.captured(2).toInt()) : QSize();
-    if (size.width() < 1 || size.height() < 1 || size.width() > 65535 || size.height() > 65535)
-        throw UsageError(QStringLiteral("--size must be WxH with sides 1..65535, not ") + text);
-    return size;
-}
-
-AviPixelFormat parseBits(const QString& text)
-{
-    static const std::pair<const char*, AviPixelFormat> formats[] = {
-        {"1", AviPixelFormat::Bits1}, {"4", AviPixelFormat::Bits4}, {"8", AviPixelFormat::Bits8},
-        {"24", AviPixelFormat::Bits24}, {"32", AviPixelFormat::Bits32}};
-    for (const auto& [bits, format] : formats)
-        if (text == QLatin1String(bits))
-            return format;
-    throw UsageError(QStringLiteral("--bits must be 1, 4, 8, 24 or 32, not ") + text);
-}
-
 std::optional<uint32_t> parseEffect(const QString& text)
 {
     if (text == QLatin1String("random"))
@@ -143,7 +122,7 @@ AviJob parseJob(const QStringList& args)
             throw UsageError(QStringLiteral("avi needs SLIDE..., --out FILE and --size WxH"));
 
         job.settings.FileName = *out;
-        const QSize frame = parseSize(*size);
+        const QSize frame = parseAviFrameSize(*size);
         job.settings.Width = frame.width();
         job.settings.Height = frame.height();
         job.settings.FpsText = fps.value_or(QStringLiteral("16"));
@@ -155,7 +134,7 @@ AviJob parseJob(const QStringList& args)
             job.quality = *value;
         else
             throw UsageError(QStringLiteral("--quality must be one of ") + AviQualityNames().join(QStringLiteral(", ")));
-        job.bits = parseBits(bits.value_or(QStringLiteral("24")));
+        job.bits = parseAviBits(bits.value_or(QStringLiteral("24")));
         job.effect = parseEffect(effect.value_or(QStringLiteral("0")));
         job.duration = parseSeconds(duration.value_or(QStringLiteral("2")), "--duration");
         job.transition = parseSeconds(transition.value_or(QStringLiteral("1")), "--transition");

@@ -2,13 +2,10 @@
 
 #include "platform/media/ffmpeg_raii.h"
 #include "platform/media/output/dib_encoder.h"
+#include "platform/media/output/quiet_log.h"
 
 #include <QFile>
 #include <QFileInfo>
-
-extern "C" {
-#include <libavutil/log.h>
-}
 #include <algorithm>
 #include <optional>
 #include <vector>
@@ -33,19 +30,6 @@ AVPixelFormat playableFormat(const AVCodec* codec, const DibLayout& layout)
     return even && takesFormat(codec, AV_PIX_FMT_YUV420P) ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_NONE;
 }
 
-// Encoders such as libx264 describe themselves on stderr when they open and
-// close; the file's owner reports errors itself, so only errors get through.
-class ErrorsOnlyLog {
-public:
-    ErrorsOnlyLog() : level_(av_log_get_level()) { av_log_set_level(std::min(level_, AV_LOG_ERROR)); }
-    ~ErrorsOnlyLog() { av_log_set_level(level_); }
-    ErrorsOnlyLog(const ErrorsOnlyLog&) = delete;
-    ErrorsOnlyLog& operator=(const ErrorsOnlyLog&) = delete;
-
-private:
-    int level_;
-};
-
 } // namespace
 
 QString ContainerFormatFor(const QString& path)
@@ -68,7 +52,10 @@ bool ContainerCanStore(const QString& container, const Compressor& compressor)
 QString MediaErrorText(int code) { return ffmpeg::errorText(code); }
 
 struct ContainerVideoFile::Session {
-    ErrorsOnlyLog quiet;   // first: outlives the encoder's closing words
+    // Encoders such as libx264 describe themselves on stderr when they open
+    // and close; the file's owner reports errors itself, so only errors get
+    // through. First: it outlives the encoder's closing words.
+    QuietLog quiet{AV_LOG_ERROR};
     ffmpeg::OutputFormatContext muxer;
     AVStream* stream = nullptr;
     AVRational encoderTimeBase{1, 1};
