@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -15,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -148,7 +150,10 @@ void TfAviCreator::buildWindow()
     aviGrid->addWidget(new QLabel(QStringLiteral("Quality:")), 5, 0);
     aviGrid->addWidget(quality_, 5, 1);
 
-    fileName_ = withName(new QLineEdit(QStringLiteral("c:\\output.avi")), "edFileName");
+    // "output.avi" in the user's documents folder: a drive-letter path would
+    // name a file in whatever folder the program was started from.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    fileName_ = withName(new QLineEdit(QDir(documents).filePath(QStringLiteral("output.avi"))), "edFileName");
     fileNameButton_ = withName(new QToolButton, "btFileName");
     fileNameButton_->setText(QStringLiteral("..."));
     auto* fileRow = new QHBoxLayout;
