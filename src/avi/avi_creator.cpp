@@ -311,6 +311,8 @@ void TfAviCreator::btWriteAviClick()
     AviCompositionReport report;
     report.progress = BarProgressReport(bar, &StopRequested);
     report.status = [this](const QString& text) {
+        // Stop matters only while frames are added; the final file is always finished.
+        stop_->setEnabled(text == QLatin1String("... Adding Video Frames"));
         status_->setText(text);
         status_->repaint();
     };
