@@ -14,10 +14,10 @@
 namespace {
 
 // The project lives as long as the page that edits it.
-class GifAnimator : public TGifPage {
+class GifAnimator : public GifAnimatorPage {
 public:
     GifAnimator(std::unique_ptr<GifProject> project, TForm1& form, TForm22& series)
-        : TGifPage(*project, form.dialogs(), form.progressBar(), series), project_(std::move(project))
+        : GifAnimatorPage(*project, form.dialogs(), form.progressBar(), series), project_(std::move(project))
     {
     }
 
@@ -27,7 +27,7 @@ private:
 
 } // namespace
 
-TGifPage& InstallGifAnimator(TForm1& form)
+GifAnimatorPage& InstallGifAnimator(TForm1& form)
 {
     auto* series = new TForm22(form.dialogs(), &form);
     auto project = std::make_unique<GifProject>(form.frameStore());
@@ -50,7 +50,7 @@ TGifPage& InstallGifAnimator(TForm1& form)
         }
     };
     form.gifImporter = [page](const QString& path) { page->importGif(path); };
-    for (const TGifPage::ControlRow& row : page->controlRows())
+    for (const GifAnimatorPage::ControlRow& row : page->controlRows())
         form.addControlRule(row.control, row.enabledWhen);
     form.ControlTimerTimer();
     return *page;

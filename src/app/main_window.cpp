@@ -2,6 +2,7 @@
 
 #include "app/about_box.h"
 #include "app/app_icon.h"
+#include "app/help_window.h"
 #include "app/options_dialog.h"
 #include "app/page_placeholders.h"
 #include "app/product_links.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -298,7 +300,16 @@ void TForm1::Exit1Click()
 
 void TForm1::Content1Click()
 {
-    openUrl_(QUrl::fromLocalFile(applicationFolderFile(QStringLiteral("TORVISH.html"))));
+    const QString guide = applicationFolderFile(QStringLiteral("TORVISH.html"));
+    if (!QFileInfo::exists(guide)) {
+        dialogs_.error(guide + QStringLiteral(": the help guide is missing"));
+        return;
+    }
+    if (!help_)
+        help_ = new HelpWindow(guide, [this](const QUrl& url) { openUrl_(url); }, this);
+    help_->show();
+    help_->raise();
+    help_->activateWindow();
 }
 
 void TForm1::Emailus1Click()
@@ -331,6 +342,10 @@ void TForm1::closeEvent(QCloseEvent* event)
         frameStore_->setWorkFolder(QString());
     }
     panel_->view()->clearThumbnails();
+    // Written again at destruction; here a failure can still be shown.
+    store_.writeAppSettings(settings_);
+    if (const QString failure = store_.sync(); !failure.isEmpty())
+        dialogs_.warning(QStringLiteral("The settings could not be saved.\r\n") + failure);
     event->accept();
 }
 

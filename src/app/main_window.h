@@ -25,6 +25,8 @@ class TAboutForm;
 class TfOptions;
 class WorkFolder;
 
+class HelpWindow;
+
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
@@ -110,6 +112,7 @@ private:
     QProgressBar* progressBar_ = nullptr;
     QTimer* controlTimer_;
     TAboutForm* about_ = nullptr;
+    HelpWindow* help_ = nullptr; // made on first use
     TfOptions* options_ = nullptr;
     std::map<Command, QAction*> commandActions_;
     std::map<Command, std::function<void()>> commands_;

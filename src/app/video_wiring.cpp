@@ -53,8 +53,6 @@ Tform_video& InstallVideoWindows(TForm1& form)
             if (form.gifImporter)
                 form.gifImporter(*chosen);
             break;
-        case OpenTarget::None:
-            break;
         }
     });
     return *video;

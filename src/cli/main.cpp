@@ -22,6 +22,8 @@ constexpr Subcommand kSubcommands[] = {
     {"gif", runGif,
      "gif FRAME... --out FILE.gif [--delay MS] [--background RRGGBB] [--size WxH] [--backward] [--overwrite]"},
     {"gif-split", runGifSplit, "gif-split FILE.gif --out-dir DIR [--format EXT] [--base NAME] [--overwrite]"},
+    {"gif-transition", runGifTransition,
+     "gif-transition A B --kind K --out-dir DIR [--background RRGGBB] [--size WxH] [--overwrite]"},
     {"transition", runTransition,
      "transition A B --kind K --steps N --out-dir DIR [--background RRGGBB] [--overwrite]"},
     {"compressors", runCompressors, "compressors [--size WxH] [--bits 1|4|8|24|32]"},

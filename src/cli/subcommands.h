@@ -7,6 +7,7 @@
 int runEdit(const QStringList& args);
 int runGif(const QStringList& args);
 int runGifSplit(const QStringList& args);
+int runGifTransition(const QStringList& args);
 int runTransition(const QStringList& args);
 int runCompressors(const QStringList& args);
 int runGrab(const QStringList& args);

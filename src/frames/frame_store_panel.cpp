@@ -16,8 +16,8 @@ FrameStorePanel::FrameStorePanel(FrameStore& store, Dialogs& dialogs, QWidget* p
 
     remove_ = makeButton(QStringLiteral("btRemove"), QStringLiteral("Remove"), QStringLiteral("Removes the selected image"));
     removeAll_ = makeButton(QStringLiteral("btRemoveAll"), QStringLiteral("Remove All"), QStringLiteral("Removes all images"));
-    print_ = makeButton(QStringLiteral("btPrint"), QStringLiteral("Print"), QString());
-    save_ = makeButton(QStringLiteral("btSave"), QStringLiteral("Save"), QString());
+    print_ = makeButton(QStringLiteral("btPrint"), QStringLiteral("Print"), QStringLiteral("Prints an images"));
+    save_ = makeButton(QStringLiteral("btSave"), QStringLiteral("Save"), QStringLiteral("Saves an images to disk"));
 
     auto* buttons = new QGridLayout;
     buttons->setSpacing(4);

@@ -450,8 +450,14 @@ void ImageEditorPage::preview()
 
 void ImageEditorPage::sizeFieldChanged(QSpinBox* changed, QSpinBox* other, int changedBase, int otherBase)
 {
-    if (changed->value() != 0 && other->value() != 0 && aspect_->isChecked() && changedBase > 0)
+    // The other side follows what is typed; its own change must not feed
+    // back and rewrite the side under the cursor (typing 320 went 3, 4, 43).
+    if (followingAspect_)
+        return;
+    if (changed->value() != 0 && other->value() != 0 && aspect_->isChecked() && changedBase > 0) {
+        const QScopedValueRollback following(followingAspect_, true);
         other->setValue(int(Round(double(changed->value()) / changedBase * otherBase)));
+    }
     preview();
 }
 

@@ -100,6 +100,7 @@ private:
     QRect cropRect_;
     bool cropDrag_ = false;
     bool quiet_ = false;
+    bool followingAspect_ = false; // the other size field is being set
 
     EditorView* view_;
     QComboBox* zoom_;

@@ -1,10 +1,12 @@
 #include "frames/image_save_dialog.h"
 
 #include "frames/save_options_dialog.h"
+#include "platform/image/image_file.h"
 
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 
@@ -27,6 +29,11 @@ ImageSaveDialog::ImageSaveDialog(const SaveFileRequest& request, const QImage& p
     if (request.filterIndex >= 1 && request.filterIndex <= request.filters.size())
         selectNameFilter(request.filters[request.filterIndex - 1]);
     selectFile(request.fileName);
+    typedName_ = request.fileName;
+    if (auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        connect(name, &QLineEdit::textEdited, this, [this](const QString& text) { typedName_ = text; });
+    // Runs after the dialog's own reaction to the new format.
+    connect(this, &QFileDialog::filterSelected, this, &ImageSaveDialog::keepNameWithoutPictureExtension);
 
     preview_->setObjectName(QStringLiteral("lbPreview"));
     preview_->setFixedSize(kPreviewSide, kPreviewSide);
@@ -56,6 +63,19 @@ QString ImageSaveDialog::chosenExtension() const
     const QStringList files = selectedFiles();
     const QString suffix = files.isEmpty() ? QString() : QFileInfo(files.first()).suffix();
     return suffix.isEmpty() ? filterExtension(selectedNameFilter()) : suffix;
+}
+
+void ImageSaveDialog::keepNameWithoutPictureExtension()
+{
+    auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!name)
+        return;
+    const int dot = int(typedName_.lastIndexOf(u'.'));
+    if (dot >= 0 && ImageFile::canSave(typedName_.mid(dot))) {
+        typedName_ = name->text(); // a real extension follows the format
+        return;
+    }
+    name->setText(typedName_);
 }
 
 void ImageSaveDialog::btAdvancedClick()

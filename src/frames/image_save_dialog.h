@@ -9,6 +9,7 @@
 #include <QImage>
 
 class QLabel;
+class QLineEdit;
 
 class ImageSaveDialog : public QFileDialog {
     Q_OBJECT
@@ -27,6 +28,11 @@ public:
 
 private:
     QString chosenExtension() const;
+    void keepNameWithoutPictureExtension();
+
+    // The name as the user last typed or was offered it: the file dialog
+    // would take a caption's last dot for an extension and replace the rest.
+    QString typedName_;
 
     ImageSaveOptions options_;
     QLabel* preview_;

@@ -112,7 +112,7 @@ void printFrames(EditorFrames& frames, ProgressBar& progress, Dialogs& dialogs, 
     progress.setVisible(false);
     if (pictures.isEmpty())
         return;
-    TPrintFramesDialog dialog(pictures, layout, dialogs, parent);
+    PrintFramesDialog dialog(pictures, layout, dialogs, parent);
     dialog.exec();
     layout = dialog.layout();
 }

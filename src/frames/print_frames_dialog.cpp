@@ -43,12 +43,12 @@ QDoubleSpinBox* millimetres(double value, const char* name, double maximum = 100
 
 } // namespace
 
-TPrintFramesDialog::TPrintFramesDialog(QList<QImage> pictures, const PrintLayout& layout, Dialogs& dialogs,
+PrintFramesDialog::PrintFramesDialog(QList<QImage> pictures, const PrintLayout& layout, Dialogs& dialogs,
                                        QWidget* parent)
     : QDialog(parent), pictures_(std::move(pictures)), dialogs_(dialogs),
       printer_(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {
-    setObjectName(QStringLiteral("TPrintFramesDialog"));
+    setObjectName(QStringLiteral("PrintFramesDialog"));
     setWindowTitle(QStringLiteral("Print"));
     printer_->setFullPage(true);
     preview_ = new QPrintPreviewWidget(printer_.get());
@@ -68,9 +68,9 @@ TPrintFramesDialog::TPrintFramesDialog(QList<QImage> pictures, const PrintLayout
     resize(900, 600);
 }
 
-TPrintFramesDialog::~TPrintFramesDialog() = default;
+PrintFramesDialog::~PrintFramesDialog() = default;
 
-QWidget* TPrintFramesDialog::buildChoices(const PrintLayout& layout)
+QWidget* PrintFramesDialog::buildChoices(const PrintLayout& layout)
 {
     auto* panel = new QWidget;
     auto* column = new QVBoxLayout(panel);
@@ -126,18 +126,18 @@ QWidget* TPrintFramesDialog::buildChoices(const PrintLayout& layout)
     column->addWidget(print);
     column->addWidget(close);
 
-    connect(position_, &QComboBox::currentIndexChanged, this, &TPrintFramesDialog::choicesChanged);
-    connect(sizeMode_, &QComboBox::currentIndexChanged, this, &TPrintFramesDialog::choicesChanged);
+    connect(position_, &QComboBox::currentIndexChanged, this, &PrintFramesDialog::choicesChanged);
+    connect(sizeMode_, &QComboBox::currentIndexChanged, this, &PrintFramesDialog::choicesChanged);
     for (QDoubleSpinBox* spin : {margins_[0], margins_[1], margins_[2], margins_[3], width_, height_, gamma_})
-        connect(spin, &QDoubleSpinBox::valueChanged, this, &TPrintFramesDialog::choicesChanged);
-    connect(setup, &QPushButton::clicked, this, &TPrintFramesDialog::btPrinterSetupClick);
-    connect(print, &QPushButton::clicked, this, &TPrintFramesDialog::btPrintClick);
+        connect(spin, &QDoubleSpinBox::valueChanged, this, &PrintFramesDialog::choicesChanged);
+    connect(setup, &QPushButton::clicked, this, &PrintFramesDialog::btPrinterSetupClick);
+    connect(print, &QPushButton::clicked, this, &PrintFramesDialog::btPrintClick);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     choicesChanged();
     return panel;
 }
 
-PrintLayout TPrintFramesDialog::layout() const
+PrintLayout PrintFramesDialog::layout() const
 {
     PrintLayout layout;
     layout.alignment = kPositions[std::max(0, position_->currentIndex())].alignment;
@@ -148,7 +148,7 @@ PrintLayout TPrintFramesDialog::layout() const
     return layout;
 }
 
-void TPrintFramesDialog::choicesChanged()
+void PrintFramesDialog::choicesChanged()
 {
     const bool specified = sizeMode_->currentIndex() == int(PrintSizeMode::SpecifiedSize);
     width_->setEnabled(specified);
@@ -156,14 +156,14 @@ void TPrintFramesDialog::choicesChanged()
     preview_->updatePreview();
 }
 
-void TPrintFramesDialog::btPrinterSetupClick()
+void PrintFramesDialog::btPrinterSetupClick()
 {
     QPageSetupDialog setup(printer_.get(), this);
     if (setup.exec() == QDialog::Accepted)
         preview_->updatePreview();
 }
 
-void TPrintFramesDialog::btPrintClick()
+void PrintFramesDialog::btPrintClick()
 {
     QPrintDialog dialog(printer_.get(), this);
     if (dialog.exec() != QDialog::Accepted)

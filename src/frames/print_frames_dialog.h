@@ -1,5 +1,5 @@
 #pragma once
-// TPrintFramesDialog: the multi-picture print dialog. A print preview of all
+// PrintFramesDialog: the multi-picture print dialog. A print preview of all
 // pictures, one per page, beside the choices of position (nine alignments),
 // margins, size mode ("Normal", "Fit to page", "Stretch to page",
 // "Specified size" with width and height) and gamma; printer set-up, print
@@ -16,11 +16,11 @@ class QDoubleSpinBox;
 class QPrinter;
 class QPrintPreviewWidget;
 
-class TPrintFramesDialog : public QDialog {
+class PrintFramesDialog : public QDialog {
     Q_OBJECT
 public:
-    TPrintFramesDialog(QList<QImage> pictures, const PrintLayout& layout, Dialogs& dialogs, QWidget* parent = nullptr);
-    ~TPrintFramesDialog() override;
+    PrintFramesDialog(QList<QImage> pictures, const PrintLayout& layout, Dialogs& dialogs, QWidget* parent = nullptr);
+    ~PrintFramesDialog() override;
 
     PrintLayout layout() const;
     QPrinter& printer() { return *printer_; }

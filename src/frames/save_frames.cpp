@@ -43,8 +43,10 @@ SaveNaming namingFor(const QString& chosenPath, const QString& firstCaption, int
     const QString folder = path.left(slash + 1);
     QString fileName = path.mid(slash + 1);
     QString extension;
+    // Captions carry dots of their own ("clip.avi_00-00-01-00", times as
+    // "00.00.01,00"): only a picture extension we can write counts as one.
     const int dot = int(fileName.lastIndexOf(u'.'));
-    if (dot >= 0) {
+    if (dot >= 0 && ImageFile::canSave(fileName.mid(dot))) {
         extension = fileName.mid(dot).toLower();
         fileName.truncate(dot);
     } else {

@@ -35,8 +35,9 @@ struct SaveNaming {
     bool numbered;     // the name differs from the first caption
 };
 
-// Splits the chosen path. A name typed without an extension gets the one of
-// the chosen format entry (filterIndex, 1-based).
+// Splits the chosen path. A name typed without a picture extension (captions
+// hold dots of their own) gets the one of the chosen format entry
+// (filterIndex, 1-based).
 SaveNaming namingFor(const QString& chosenPath, const QString& firstCaption, int filterIndex);
 
 // Target of frame index (0-based): folder + name + "[" + (index + 1) + "]" +

@@ -4,15 +4,18 @@
 #include "gif/lzw_encoder.h"
 #include "platform/error.h"
 
-#include <QIODevice>
+#include <QFileDevice>
 #include <algorithm>
 #include <array>
 
 void GifDeviceSink::write(const uint8_t* data, size_t size)
 {
     const auto written = device_.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
-    if (written != static_cast<qint64>(size))
-        throw KelvaraError(device_.errorString());
+    if (written == static_cast<qint64>(size))
+        return;
+    // A file names itself in the message, so the user knows which write failed.
+    const auto* file = qobject_cast<const QFileDevice*>(&device_);
+    throw KelvaraError(file ? file->fileName() + QStringLiteral(": ") + device_.errorString() : device_.errorString());
 }
 
 namespace {

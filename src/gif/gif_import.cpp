@@ -37,10 +37,44 @@ struct GifCloser {
 };
 using GifHandle = std::unique_ptr<GifFileType, GifCloser>;
 
-QString libraryError(int code)
+// Our own words for giflib's error codes: its texts describe its internals
+// ("Failed to read from given file") rather than what is wrong with the file.
+QString libraryError(int code, bool dataLeft)
 {
-    const char* text = GifErrorString(code);
-    return text ? QString::fromUtf8(text) : QStringLiteral("unknown GIF error");
+    switch (code) {
+    case D_GIF_ERR_NOT_GIF_FILE:
+        return QStringLiteral("it is not a GIF file");
+    case D_GIF_ERR_READ_FAILED:
+        // giflib also reports a frame's LZW code size above 8 bits this way;
+        // a short read can only happen at the end of the data.
+        return dataLeft ? QStringLiteral("the file is damaged: a frame's LZW code size is larger than 8 bits")
+                        : QStringLiteral("the file is truncated");
+    case D_GIF_ERR_NO_SCRN_DSCR:
+    case D_GIF_ERR_NO_IMAG_DSCR:
+    case D_GIF_ERR_EOF_TOO_SOON:
+        return QStringLiteral("the file is truncated");
+    case D_GIF_ERR_DATA_TOO_BIG:
+        return QStringLiteral("the file is damaged: a frame holds more pixels than its size");
+    case D_GIF_ERR_IMAGE_DEFECT:
+        return QStringLiteral("the file is damaged: a frame's compressed data is invalid");
+    case D_GIF_ERR_WRONG_RECORD:
+        return QStringLiteral("the file is damaged: it holds a block of unknown type");
+    case D_GIF_ERR_NOT_ENOUGH_MEM:
+        return QStringLiteral("not enough memory");
+    default:
+        return QStringLiteral("the file is damaged");
+    }
+}
+
+bool dataLeft(const GifFileType* gif)
+{
+    const auto* source = static_cast<const ByteSource*>(gif->UserData);
+    return source->position < source->data.size();
+}
+
+QString libraryError(const GifFileType* gif)
+{
+    return libraryError(gif->Error, dataLeft(gif));
 }
 
 // The rows of an interlaced frame arrive in four passes.
@@ -69,39 +103,30 @@ public:
     // error text (empty when none) is returned.
     QString run(const GifFrameSink& onFrame)
     {
-        GifReadResult result;
         const qint64 screenWidth = gif_->SWidth;
         const qint64 screenHeight = gif_->SHeight;
-        if (!ImageLimits::fits(std::max<qint64>(screenWidth, 1), std::max<qint64>(screenHeight, 1))) {
-            result.error = fail(QStringLiteral("logical screen %1x%2 is too large").arg(screenWidth).arg(screenHeight));
-            return result.error;
-        }
+        if (!ImageLimits::fits(std::max<qint64>(screenWidth, 1), std::max<qint64>(screenHeight, 1)))
+            return fail(QStringLiteral("logical screen %1x%2 is too large").arg(screenWidth).arg(screenHeight));
+        int frames = 0;
         int pendingDelay = 0;
         for (;;) {
             GifRecordType record = UNDEFINED_RECORD_TYPE;
-            if (DGifGetRecordType(gif_, &record) == GIF_ERROR) {
-                result.error = fail(libraryError(gif_->Error));
-                return result.error;
-            }
+            if (DGifGetRecordType(gif_, &record) == GIF_ERROR)
+                return fail(libraryError(gif_));
             if (record == TERMINATE_RECORD_TYPE)
-                return result.error;
+                return frames == 0 ? fail(QStringLiteral("it holds no frames")) : QString();
             if (record == EXTENSION_RECORD_TYPE) {
-                if (!readExtension(pendingDelay)) {
-                    result.error = fail(libraryError(gif_->Error));
-                    return result.error;
-                }
+                if (!readExtension(pendingDelay))
+                    return fail(libraryError(gif_));
                 continue;
             }
-            if (record != IMAGE_DESC_RECORD_TYPE) {
-                result.error = fail(QStringLiteral("unknown block"));
-                return result.error;
-            }
+            if (record != IMAGE_DESC_RECORD_TYPE)
+                return fail(QStringLiteral("unknown block"));
             QString problem;
             QImage picture = readImage(problem);
-            if (picture.isNull()) {
-                result.error = fail(problem);
-                return result.error;
-            }
+            if (picture.isNull())
+                return fail(problem);
+            ++frames;
             onFrame({std::move(picture), pendingDelay});
             pendingDelay = 0;
         }
@@ -131,17 +156,13 @@ private:
     QImage readImage(QString& problem)
     {
         if (DGifGetImageDesc(gif_) == GIF_ERROR) {
-            problem = libraryError(gif_->Error);
+            problem = libraryError(gif_);
             return {};
         }
         const GifImageDesc& desc = gif_->Image;
-        const qint64 left = desc.Left, top = desc.Top, width = desc.Width, height = desc.Height;
+        const qint64 width = desc.Width, height = desc.Height;
         if (width <= 0 || height <= 0) {
             problem = QStringLiteral("frame %1 has no pixels").arg(gif_->ImageCount);
-            return {};
-        }
-        if (left + width > gif_->SWidth || top + height > gif_->SHeight) {
-            problem = QStringLiteral("frame %1 lies outside the logical screen").arg(gif_->ImageCount);
             return {};
         }
         if (!ImageLimits::fits(width, height)) {
@@ -157,7 +178,7 @@ private:
         std::vector<GifPixelType> line(static_cast<size_t>(width));
         for (const int y : rowOrder(static_cast<int>(height), desc.Interlace)) {
             if (DGifGetLine(gif_, line.data(), static_cast<int>(width)) == GIF_ERROR) {
-                problem = libraryError(gif_->Error);
+                problem = libraryError(gif_);
                 return {};
             }
             writeRow(picture.scanLine(y), line, map);
@@ -194,19 +215,33 @@ QString DecodeGif(const QByteArray& data, const QString& name, const GifFrameSin
     int error = 0;
     GifHandle gif(DGifOpen(&source, readBytes, &error));
     if (!gif)
-        return QStringLiteral("The GIF file %1 could not be read: %2").arg(name, libraryError(error));
+        return QStringLiteral("The GIF file %1 could not be read: %2").arg(name, libraryError(error, source.position < data.size()));
     return FrameDecoder(gif.get(), name).run(onFrame);
 }
 
 QString DecodeGifFile(const QString& path, const GifFrameSink& onFrame)
 {
-    QFile file(path);
+    const auto unreadable = [&](const QString& reason) {
+        return QStringLiteral("The GIF file %1 could not be read: %2").arg(path, reason);
+    };
+    // Only regular files: a device or a FIFO named .gif would never end (or
+    // never start) and its size says nothing.
+    const QFileInfo info(path);
+    if (!info.exists())
+        return unreadable(QStringLiteral("no such file"));
+    if (!info.isFile())
+        return unreadable(QStringLiteral("it is not a regular file"));
     constexpr qint64 kMaxFileBytes = qint64(1) << 31;
+    if (info.size() > kMaxFileBytes)
+        return unreadable(QStringLiteral("the file is too large"));
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("The GIF file %1 could not be read: %2").arg(path, file.errorString());
-    if (file.size() > kMaxFileBytes)
-        return QStringLiteral("The GIF file %1 could not be read: the file is too large").arg(path);
-    return DecodeGif(file.readAll(), path, onFrame);
+        return unreadable(file.errorString());
+    // The file may grow after the check: never read more than the cap.
+    const QByteArray data = file.read(kMaxFileBytes + 1);
+    if (data.size() > kMaxFileBytes)
+        return unreadable(QStringLiteral("the file is too large"));
+    return DecodeGif(data, path, onFrame);
 }
 
 GifReadResult ReadGifFrames(const QByteArray& data, const QString& name)

@@ -2,7 +2,9 @@
 // Reading animated GIF files frame by frame (giflib), and the import of such
 // a file into the GIF project. Every frame comes back as its own sub-image at
 // its own size with the delay stored for it; its place on the GIF's logical
-// screen is not used. The reader trusts nothing in the file: the screen and
+// screen is not used, so a frame that reaches past the screen (common in
+// files found in practice) is kept. The reader trusts nothing in the file:
+// only regular files are read, at most 2 GiB of them; the screen and
 // every frame rectangle are checked in 64-bit arithmetic against the picture
 // budget before anything is allocated, and a file that breaks off or lies
 // yields the frames decoded so far plus one message naming the file.

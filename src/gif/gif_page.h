@@ -1,19 +1,24 @@
 #pragma once
-// The "GIF animator" page of the main window: the GIF project's frame list
-// and its editing, the global parameters, the composed current frame at 1:1
-// and the looping preview. Every control carries its designer name as object
-// name and its hint as tool tip.
+// GifAnimatorPage, the "GIF animator" page of the main window: the GIF
+// project's frame list and its editing, the global parameters, the composed
+// current frame at 1:1 and the looping preview. Every control carries its
+// designer name as object name and its hint as tool tip.
+//
+// The page is thin: gif_page_layout.cpp builds and places the controls, this
+// class binds them to GifProject, whose operations hold the editing rules.
 #include "frames/save_frames.h"
 #include "platform/image/save_options.h"
 
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 class Dialogs;
-class FrameStore;
-class GifFrameView;
-class GifPreviewView;
+class QAbstractButton;
+class GifLowerPages;
 class GifProject;
+class QGridLayout;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -21,17 +26,16 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
-class QStackedWidget;
 class QToolButton;
 class TForm22;
 class TfImageSize;
 class TfRotate;
 
-class TGifPage : public QWidget {
+class GifAnimatorPage : public QWidget {
     Q_OBJECT
 public:
-    TGifPage(GifProject& project, Dialogs& dialogs, QProgressBar* progress, TForm22& series,
-             QWidget* parent = nullptr);
+    GifAnimatorPage(GifProject& project, Dialogs& dialogs, QProgressBar* progress, TForm22& series,
+                    QWidget* parent = nullptr);
 
     // Hooks the main window (and tests) set.
     std::function<void()> showPage;               // bring the page to the front
@@ -39,43 +43,14 @@ public:
     std::function<int()> resolution = [] { return 96; };  // dpi of split files
     ImageSaveChooser splitChooser;                // empty: the plain Dialogs::saveFile
     std::function<bool(TForm22&)> runSeries;      // modal run of the series dialog
-    std::function<bool(TfImageSize&)> runImageSize;
-    std::function<bool(TfRotate&)> runRotate;
-
-    int currentIndex() const;
-    void selectRow(int row);
+    std::function<bool(TfImageSize&)> runImageSize;  // empty: shown modally
+    std::function<bool(TfRotate&)> runRotate;        // empty: shown modally
 
     // The import of an animated GIF (also File > Open with a ".gif" file).
     void importGif(const QString& path);
-    // "Save GIF", the button and the menu command.
+    // "Save GIF", the button and the menu command. While it runs, the page's
+    // "Stop" button shows; pressing it ends the save without writing a file.
     void saveGif();
-
-    // Handlers.
-    void ShowCurrentGifFrame();
-    void ListBox3Click();
-    void SpeedButton23Click();
-    void Panel2DblClick();
-    void SpeedButton4Click();
-    void GIFviewMouseDown(const QPoint& point);
-    void Edit2Change(const QString& text);
-    void SpeedButton15Click();
-    void SpeedButton16Click();
-    void SpeedButton17Click();
-    void SpeedButton18Click();
-    void SpeedButton19Click();
-    void SpeedButton26Click();
-    void SpeedButton20Click();
-    void SpeedButton21Click();
-    void SpeedButton22Click();
-    void SpeedButton3Click();
-    void SpeedButton8Click();
-    void SplitGIFClick();
-    void btGIFpreviewClick();
-    void OffsetChange();
-    void GlobalSizeChange();
-    void RadioGroup1Click();
-    void ResizeAllClick();
-    void RotateAllClick();
 
     // The rows of the ControlTimer table that belong to this page.
     struct ControlRow {
@@ -88,20 +63,63 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Layout (gif_page_layout.cpp).
+    void buildPage();
     QWidget* buildUpperPanel();
-    QWidget* buildLowerPages();
-    QToolButton* addButton(const char* name, const char* hint, const QIcon& icon, void (TGifPage::*handler)());
+    QGridLayout* buildToolButtons();
+    QGroupBox* buildGlobalGroup();
+    QGroupBox* buildCurrentGroup();
+    QGroupBox* buildTransitionGroup();
+    QWidget* buildOrderColumn();
+    static QCursor pipetteCursor();
+    static const QStringList& addImageFilters();
+
+    // Behaviour.
+    void connectControls();
+    using Handler = std::function<void(GifAnimatorPage&)>;
+    // Clicking `button` runs `handler` through guarded().
+    void bindClick(QAbstractButton* button, const Handler& handler);
+    // Runs `action`; the frame names and the size fields follow the project
+    // afterwards, and a raised error goes to the error box.
+    void guarded(const std::function<void()>& action);
+    int currentIndex() const;
+    int insertionIndex() const;
+    void selectRow(int row);
     void syncNames();
     void syncGlobalSize();
     void syncDelayText();
+    void syncOffsets(QPoint offset);
     void setBackground(const QColor& color);
     void growWindow();
-    void stopPreview();
+
+    // What the controls do.
+    void ShowCurrentGifFrame();
+    void loadCapturedFrames();
+    void copyToCapturedFrames();
+    void addImage();
+    void addImageSeries();
+    void addEmptyImage();
+    void removeCurrent();
+    void removeAll();
+    void moveCurrent(int step);
+    void copyFrame();
+    void pasteFrame();
+    void openGif();
+    void splitGif();
+    void resizeAll();
+    void rotateAll();
+    void showFirstFrame();
+    void chooseBackground();
+    void pickerToggled();
+    void pickBackgroundAt(const QPoint& point);
+    void delayEdited(const QString& text);
+    void offsetEdited();
+    void globalSizeEdited();
+    void orderChanged();
+    void previewToggled();
+    void addTransition();
+    void showTransitionDemo();
     void startPreview();
-    int insertionIndex() const;
-    QStringList framePaths() const;
-    // Runs `action`; a raised error goes to the error box.
-    void guarded(const std::function<void()>& action);
 
     GifProject& project_;
     Dialogs& dialogs_;
@@ -109,6 +127,7 @@ private:
     TForm22& series_;
     ImageSaveOptions splitOptions_;
     int splitFilterIndex_ = 1;
+    bool stopSaveRequested_ = false;
 
     QListWidget* list_ = nullptr;
     QSpinBox* width_ = nullptr;
@@ -119,12 +138,8 @@ private:
     QSpinBox* offX_ = nullptr;
     QSpinBox* offY_ = nullptr;
     QLabel* sizeLabel_ = nullptr;
-    QRadioButton* forward_ = nullptr;
     QRadioButton* backward_ = nullptr;
     QPushButton* previewButton_ = nullptr;
-    QStackedWidget* lowerPages_ = nullptr;
-    QWidget* viewTab_ = nullptr;
-    QWidget* previewTab_ = nullptr;
-    GifFrameView* view_ = nullptr;
-    GifPreviewView* preview_ = nullptr;
+    QPushButton* stopSaveButton_ = nullptr;
+    GifLowerPages* lower_ = nullptr;
 };

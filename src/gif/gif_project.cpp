@@ -4,9 +4,10 @@
 #include "frames/work_bitmap.h"
 #include "gif/compose_gif_frame.h"
 #include "platform/error.h"
+#include "platform/image/image_file.h"
 
 #include <QFile>
-#include <QPoint>
+#include <QImageReader>
 
 QString GifProject::framePath(int index) const
 {
@@ -20,12 +21,7 @@ bool GifProject::frameExists(int index) const
 
 std::optional<QImage> GifProject::framePicture(int index) const
 {
-    if (!frameExists(index))
-        return std::nullopt;
-    QImage picture = ReadWorkBitmap(framePath(index));
-    if (picture.isNull())
-        return std::nullopt;
-    return picture;
+    return LoadGifFrameFile(framePath(index));
 }
 
 std::optional<QImage> GifProject::composedFrame(int index) const
@@ -91,6 +87,106 @@ void GifProject::growTo(QSize size)
     globalSize = globalSize.expandedTo(size);
 }
 
+void GifProject::setOffset(int index, QPoint offset)
+{
+    OffX.at(index) = offset.x();
+    OffY.at(index) = offset.y();
+}
+
+QStringList GifProject::framePaths() const
+{
+    QStringList paths;
+    for (int k = 0; k < count(); ++k)
+        paths << framePath(k);
+    return paths;
+}
+
+void GifProject::loadCapturedFrames(const ProgressReport& report)
+{
+    // Counts are read afresh each time: the report lets events run, and
+    // they may change the lists.
+    for (int i = 0; i < store_.count(); ++i) {
+        if (store_.frameExists(i)) {
+            appendFrame(copyFrameFile(store_.framePath(i)));
+            growTo(QImageReader(framePath(count() - 1)).size());
+        }
+        if (!ReportProgress(report, i + 1, store_.count()))
+            return;
+    }
+}
+
+void GifProject::insertPicture(int index, const QImage& picture)
+{
+    const bool wasEmpty = empty();
+    const int number = storeFrameFile(picture);
+    if (wasEmpty)
+        globalSize = picture.size();
+    insertFrame(index, number);
+}
+
+void GifProject::appendPictureFiles(const QStringList& paths, const ProgressReport& report)
+{
+    for (int i = 0; i < paths.size(); ++i) {
+        insertPicture(count(), ImageFile::load(paths[i]));
+        if (!ReportProgress(report, i + 1, paths.size()))
+            return;
+    }
+}
+
+void GifProject::insertEmptyFrame(int index)
+{
+    if (empty())
+        globalSize = QSize(100, 100);
+    QImage blank(globalSize, QImage::Format_RGB888);
+    blank.fill(background);
+    insertFrame(index, storeFrameFile(blank));
+}
+
+bool GifProject::replacePicture(int index, const QImage& picture)
+{
+    if (index < 0 || index >= count() || !frameExists(index))
+        return false;
+    WriteWorkBitmap(picture, framePath(index));
+    setOffset(index, QPoint(0, 0));
+    return true;
+}
+
+int GifProject::moveFrame(int index, int step)
+{
+    const int target = index + step;
+    if (index < 0 || index >= count() || target < 0 || target >= count())
+        return index;
+    swapFrames(index, target);
+    return target;
+}
+
+void GifProject::copyToCapturedFrames(const ProgressReport& report)
+{
+    for (int i = 0; i < count(); ++i) {
+        if (const std::optional<QImage> picture = framePicture(i))
+            store_.addFrame(*picture, capturedCaption(i));
+        if (!ReportProgress(report, i + 1, count()))
+            break;
+    }
+    store_.setEditorIndex(store_.count() > 0 ? 0 : -1);
+}
+
+void GifProject::composeInPlayOrder(const std::function<void(const QImage& composed)>& take,
+                                    const ProgressReport& report) const
+{
+    for (int k = 0; k < count(); ++k) {
+        if (const std::optional<QImage> composed = composedFrame(orderedIndex(k)))
+            take(*composed);
+        if (!ReportProgress(report, k + 1, count()))
+            return;
+    }
+}
+
+QString GifProject::capturedCaption(int index) const
+{
+    return ImportedGifName + u'[' + SixDigitNumber(index + 1) + u']';
+}
+
 GifSaveProject GifProject::saveProject() const
 {
     GifSaveProject project;
@@ -101,6 +197,16 @@ GifSaveProject GifProject::saveProject() const
     project.frameDelay = FrameDelay;
     project.backward = backward;
     return project;
+}
+
+std::optional<QImage> LoadGifFrameFile(const QString& path)
+{
+    if (!QFile::exists(path))
+        return std::nullopt;
+    QImage picture = ReadWorkBitmap(path);
+    if (picture.isNull())
+        return std::nullopt;
+    return picture;
 }
 
 QString GifFrameName(int row)

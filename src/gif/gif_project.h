@@ -6,11 +6,15 @@
 // and are never reused in a run. A frame whose file is missing is never an
 // error: readers skip it.
 #include "gif/gif_save.h"
+#include "platform/progress.h"
 
 #include <QColor>
 #include <QImage>
+#include <QPoint>
 #include <QSize>
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -59,6 +63,40 @@ public:
     // Project index of save/play position k (the order setting applied).
     int orderedIndex(int k) const { return backward ? count() - 1 - k : k; }
 
+    QPoint offset(int index) const { return QPoint(OffX.at(index), OffY.at(index)); }
+    void setOffset(int index, QPoint offset);
+    QStringList framePaths() const;
+
+    // The page's editing operations. The loops report items done of their
+    // count and end early when the report says stop; what they added so far
+    // stays. Reader and writer errors raise KelvaraError.
+
+    // Appends a byte-for-byte copy of every captured frame whose file exists;
+    // the global size grows to hold each one.
+    void loadCapturedFrames(const ProgressReport& report = {});
+    // Stores `picture` as a new frame at `index`; a project that was empty
+    // takes the picture's size as its global size.
+    void insertPicture(int index, const QImage& picture);
+    // insertPicture at the end for each picture file, in list order.
+    void appendPictureFiles(const QStringList& paths, const ProgressReport& report = {});
+    // A frame of the global size filled with the background at `index`; an
+    // empty project becomes 100 x 100 first.
+    void insertEmptyFrame(int index);
+    // Writes `picture` over frame `index`'s file and puts the frame back at
+    // offset (0, 0); does nothing and answers false when that file is missing.
+    bool replacePicture(int index, const QImage& picture);
+    // Swaps frame `index` with its neighbour `step` (-1 or +1) away and
+    // returns the frame's new index; without that neighbour nothing moves.
+    int moveFrame(int index, int step);
+    // Every frame whose file exists becomes a captured frame, captioned by
+    // capturedCaption; the image editor then points at the first one.
+    void copyToCapturedFrames(const ProgressReport& report = {});
+    // Each frame whose file exists composed on the canvas, in save/play order.
+    void composeInPlayOrder(const std::function<void(const QImage& composed)>& take,
+                            const ProgressReport& report = {}) const;
+    // ImportedGifName + "[" + six-digit (index + 1) + "]".
+    QString capturedCaption(int index) const;
+
     // What the GIF writer needs.
     GifSaveProject saveProject() const;
 
@@ -67,6 +105,10 @@ public:
 private:
     FrameStore& store_;
 };
+
+// The picture of a frame file; nullopt when the file is missing or holds no
+// picture (such a frame is skipped, never an error).
+std::optional<QImage> LoadGifFrameFile(const QString& path);
 
 // "Image N" for row N counted from 1.
 QString GifFrameName(int row);

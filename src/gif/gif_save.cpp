@@ -6,6 +6,7 @@
 #include "gif/ordered_pipeline.h"
 #include "platform/error.h"
 
+#include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
 #include <memory>
@@ -131,12 +132,20 @@ QString GifFrameDelayWarning()
     return QStringLiteral("The frame delay should be 40...90000 millisecond.\r\nPut the correct value.");
 }
 
+QString GifSaveProposedName(const QString& importedGifPath)
+{
+    if (importedGifPath.isEmpty())
+        return QStringLiteral(".gif");
+    const QFileInfo imported(importedGifPath);
+    return imported.path() + u'/' + imported.completeBaseName() + QStringLiteral(".gif");
+}
+
 uint16_t GifDelayHundredths(int milliseconds)
 {
     return static_cast<uint16_t>(milliseconds / 10);
 }
 
-void EncodeGifProject(const GifSaveProject& project, const GifFrameLoader& load, GifByteSink& sink,
+bool EncodeGifProject(const GifSaveProject& project, const GifFrameLoader& load, GifByteSink& sink,
                       const GifSaveOptions& options)
 {
     if (!GifFrameDelayValid(project.frameDelay))
@@ -151,7 +160,7 @@ void EncodeGifProject(const GifSaveProject& project, const GifFrameLoader& load,
     };
     FrameStreamWriter writer(sink, project.size, GifDelayHundredths(project.frameDelay));
     const int threads = std::min(threadCount(options, project.size), std::max(count, 1));
-    RunOrdered<EncodedFrame>(
+    const bool complete = RunOrdered<EncodedFrame>(
         count, threads, 2 * threads,
         [&]() -> std::function<EncodedFrame(int)> {
             auto encoder = std::make_shared<FrameEncoder>(project, load);
@@ -159,20 +168,25 @@ void EncodeGifProject(const GifSaveProject& project, const GifFrameLoader& load,
         },
         [&](int k, EncodedFrame& encoded) {
             writer.write(encoded);
-            if (options.progress)
-                options.progress(k, count);
+            return ReportProgress(options.progress, k + 1, count);
         });
+    if (!complete)
+        return false;
     writer.finish();
+    return true;
 }
 
-void SaveGifProject(const GifSaveProject& project, const GifFrameLoader& load, const QString& path,
+bool SaveGifProject(const GifSaveProject& project, const GifFrameLoader& load, const QString& path,
                     const GifSaveOptions& options)
 {
+    // An uncommitted QSaveFile removes its temporary file when it goes.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw KelvaraError(file.errorString());
+        throw KelvaraError(path + QStringLiteral(": ") + file.errorString());
     GifDeviceSink sink(file);
-    EncodeGifProject(project, load, sink, options);
+    if (!EncodeGifProject(project, load, sink, options))
+        return false;
     if (!file.commit())
-        throw KelvaraError(file.errorString());
+        throw KelvaraError(path + QStringLiteral(": ") + file.errorString());
+    return true;
 }

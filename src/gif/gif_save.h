@@ -2,6 +2,7 @@
 // "Save GIF": a GIF project to an animated GIF89a file. Shared by the GIF
 // page and kelvara-cli, so both write the same bytes for the same project.
 #include "gif/gif_byte_sink.h"
+#include "platform/progress.h"
 
 #include <QColor>
 #include <QImage>
@@ -32,8 +33,9 @@ using GifFrameLoader = std::function<std::optional<QImage>(const QString& path)>
 
 struct GifSaveOptions {
     int threads = 0; // frames reduced and compressed at once; 0: one per core
-    // After each frame in save order (k = 0 .. count - 1), on the calling thread.
-    std::function<void(int k, int count)> progress;
+    // Told k + 1 of count after frame k in save order, on the calling thread.
+    // Answering "stop" ends the save there (see below).
+    ProgressReport progress;
 };
 
 // The frame delay the writer accepts, and the warning shown otherwise.
@@ -41,6 +43,9 @@ constexpr int kGifMinFrameDelay = 40;
 constexpr int kGifMaxFrameDelay = 90000;
 bool GifFrameDelayValid(int milliseconds);
 QString GifFrameDelayWarning();
+// The name the save dialog proposes: the imported GIF's path with its
+// extension replaced by ".gif" (just ".gif" when no GIF was imported).
+QString GifSaveProposedName(const QString& importedGifPath);
 // The delay written to each frame: milliseconds / 10, truncated.
 uint16_t GifDelayHundredths(int milliseconds);
 
@@ -50,11 +55,14 @@ uint16_t GifDelayHundredths(int milliseconds);
 // graphic control extension with the delay. Frames are reduced and compressed
 // in parallel; the bytes do not depend on the thread count. A project with no
 // frame to write raises "Unsupported GIF version" and writes nothing. A delay
-// outside 40..90000 ms raises the delay warning.
-void EncodeGifProject(const GifSaveProject& project, const GifFrameLoader& load, GifByteSink& sink,
+// outside 40..90000 ms raises the delay warning. Returns true when the whole
+// file went out, false when the progress report said stop (the sink then
+// holds the start of a file that must be thrown away).
+bool EncodeGifProject(const GifSaveProject& project, const GifFrameLoader& load, GifByteSink& sink,
                       const GifSaveOptions& options = {});
 
 // The same into `path`, through a temporary file renamed into place only when
-// everything was written.
-void SaveGifProject(const GifSaveProject& project, const GifFrameLoader& load, const QString& path,
+// everything was written: an error or a stop leaves no new file and an
+// earlier file at `path` as it was. Returns false when stopped.
+bool SaveGifProject(const GifSaveProject& project, const GifFrameLoader& load, const QString& path,
                     const GifSaveOptions& options = {});

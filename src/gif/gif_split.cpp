@@ -31,3 +31,15 @@ QString ReplaceQuestion(const QString& target)
 {
     return target + QStringLiteral(" already exists.\r\nDo you want to replace it?");
 }
+
+void SplitGifProject(const GifProject& project, const SplitNaming& naming,
+                     const std::function<void(const QImage& picture, const QString& target)>& write,
+                     const ProgressReport& report)
+{
+    for (int i = 0; i < project.count(); ++i) {
+        if (const std::optional<QImage> picture = project.framePicture(i))
+            write(*picture, naming.target(i + 1));
+        if (!ReportProgress(report, i + 1, project.count()))
+            return;
+    }
+}

@@ -12,20 +12,24 @@
 
 // Each worker thread makes its own producer with makeProducer() and calls it
 // for the jobs it takes; consume(i, result) runs on the calling thread for
-// i = 0, 1, ... in order. At most `window` results exist at once. The first exception, in
-// job order, stops the run and is rethrown after the workers have stopped;
-// later jobs are abandoned. threads <= 1 runs everything on the caller's thread.
+// i = 0, 1, ... in order and answers whether to go on. At most `window`
+// results exist at once. The first exception, in job order, stops the run and
+// is rethrown after the workers have stopped; later jobs are abandoned, as
+// they are when consume answers false. Returns false when consume stopped the
+// run, true when every result was consumed. threads <= 1 runs everything on
+// the caller's thread.
 template <class Result>
-void RunOrdered(int count, int threads, int window, const std::function<std::function<Result(int)>()>& makeProducer,
-                const std::function<void(int, Result&)>& consume)
+bool RunOrdered(int count, int threads, int window, const std::function<std::function<Result(int)>()>& makeProducer,
+                const std::function<bool(int, Result&)>& consume)
 {
     if (threads <= 1) {
         const std::function<Result(int)> produce = makeProducer();
         for (int i = 0; i < count; ++i) {
             Result result = produce(i);
-            consume(i, result);
+            if (!consume(i, result))
+                return false;
         }
-        return;
+        return true;
     }
 
     struct Slot {
@@ -99,11 +103,13 @@ void RunOrdered(int count, int threads, int window, const std::function<std::fun
         }
         if (slot.error)
             std::rethrow_exception(slot.error);
-        consume(i, *slot.result);
+        if (!consume(i, *slot.result))
+            return false;
         {
             std::lock_guard lock(shared.mutex);
             shared.nextConsumed = i + 1;
         }
         shared.changed.notify_all();
     }
+    return true;
 }

@@ -5,7 +5,8 @@
 QStringList VideoOpenFilters()
 {
     return {
-        QStringLiteral("All files (*.avi *.mpg *.mpe *.mpeg *.divx *.dat *.wmv *.asf *.mov *.gif)"),
+        QStringLiteral("All files (*.avi *.mpg *.mpe *.mpeg *.divx *.dat *.wmv *.asf *.mov *.gif"
+                       " *.mp4 *.m4v *.mkv *.webm *.ts *.flv)"),
         QStringLiteral("AVI files (*.avi)"),
         QStringLiteral("MPEG files (*.mpg *.mpe *.mpeg)"),
         QStringLiteral("DivX files (*.divx)"),
@@ -14,19 +15,20 @@ QStringList VideoOpenFilters()
         QStringLiteral("MOV files (*.mov)"),
         QStringLiteral("GIF files (*.gif)"),
         QStringLiteral("DAT files (*.dat)"),
+        QStringLiteral("Other videos (*.mp4 *.m4v *.mkv *.webm *.ts *.flv)"),
+        QStringLiteral("Any file (*)"),
     };
 }
 
 OpenTarget RouteOpenedFile(const QString& path)
 {
     const QString extension = QFileInfo(path).suffix().toLower();
-    static const QStringList video{"avi", "mpg", "mpe", "mpeg", "divx", "dat"};
     static const QStringList wmv{"wmv", "asf", "vob", "mov"};
-    if (video.contains(extension))
-        return OpenTarget::VideoWindow;
     if (wmv.contains(extension))
         return OpenTarget::WmvWindow;
     if (extension == QLatin1String("gif"))
         return OpenTarget::GifImport;
-    return OpenTarget::None;
+    // Whatever else the media engine can open plays in the video window,
+    // which says so when it cannot.
+    return OpenTarget::VideoWindow;
 }

@@ -6,7 +6,8 @@
 // The open dialog's filter entries, in order.
 QStringList VideoOpenFilters();
 
-enum class OpenTarget { None, VideoWindow, WmvWindow, GifImport };
-// By the extension in lower case: .avi .mpg .mpe .mpeg .divx .dat to the video
-// window; .wmv .asf .vob .mov to the WMV window; .gif to the GIF import.
+enum class OpenTarget { VideoWindow, WmvWindow, GifImport };
+// By the extension in lower case: .wmv .asf .vob .mov to the WMV window; .gif
+// to the GIF import; everything else (.avi .mpg .mp4 .mkv .webm ...) to the
+// video window, which reports a file it cannot open.
 OpenTarget RouteOpenedFile(const QString& path);

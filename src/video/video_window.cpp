@@ -153,6 +153,9 @@ void Tform_video::Open()
         sizeToFirstFrame_ = true;
         VFormatComboBoxChange();
     }
+    // A file nothing can decode says so instead of leaving an empty window.
+    if (const QString error = engine_.errorText(); !error.isEmpty())
+        dialogs_.error(error);
     letMessagesRun();
 }
 

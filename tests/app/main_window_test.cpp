@@ -21,9 +21,11 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTextBrowser>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -120,6 +122,8 @@ TEST_F(MainWindowTest, ShellHasItsCaptionMenusPagesAndParts)
         EXPECT_EQ(button(name)->text(), QLatin1String(text));
     EXPECT_EQ(button("btRemove")->toolTip(), QStringLiteral("Removes the selected image"));
     EXPECT_EQ(button("btRemoveAll")->toolTip(), QStringLiteral("Removes all images"));
+    EXPECT_EQ(button("btPrint")->toolTip(), QStringLiteral("Prints an images"));
+    EXPECT_EQ(button("btSave")->toolTip(), QStringLiteral("Saves an images to disk"));
     finish();
 }
 
@@ -284,6 +288,19 @@ TEST_F(MainWindowTest, WorkFolderThatCannotBeCreatedIsReportedAndSettingsSurvive
     EXPECT_EQ(QSettings(settingsPath, QSettings::IniFormat).value(QStringLiteral("Options/Resolution")).toInt(), 300);
 }
 
+TEST_F(MainWindowTest, SettingsThatCannotBeSavedAreReportedOnceAtExit)
+{
+    QFile blocker(config.file(QStringLiteral("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    settingsPath = config.file(QStringLiteral("blocker/Kelvara 7.7.ini"));
+    start();
+    finish();
+    EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Warning),
+              QStringList{QStringLiteral("The settings could not be saved.\r\n") + settingsPath
+                          + QStringLiteral(": Not a directory")});
+}
+
 TEST_F(MainWindowTest, SecondWindowWorksInItsOwnFolderAndLeavesTheFirstOneAlone)
 {
     start();
@@ -302,17 +319,38 @@ TEST_F(MainWindowTest, SecondWindowWorksInItsOwnFolderAndLeavesTheFirstOneAlone)
     EXPECT_FALSE(QFileInfo::exists(documents.file(QStringLiteral("zelt"))));
 }
 
+// The guide opens in the program's own window, so it shows without a
+// desktop browser; mail and the home page go to the desktop.
 TEST_F(MainWindowTest, HelpItemsOpenTheGuideTheMailAndTheHomePage)
 {
     start();
-    action("Content1")->trigger();
     action("Emailus1")->trigger();
     action("Webpage1")->trigger();
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[0].scheme(), QStringLiteral("mailto"));
+    EXPECT_EQ(opened[0].query(QUrl::FullyDecoded), QStringLiteral("subject=Feedback (Kelvara)"));
+    EXPECT_TRUE(opened[1].scheme().startsWith(QStringLiteral("http")));
+
+    // The program looks for the guide beside itself: here, beside the test.
+    const QString guide = QCoreApplication::applicationDirPath() + QStringLiteral("/TORVISH.html");
+    ASSERT_FALSE(QFile::exists(guide));
+    action("Content1")->trigger();
+    EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Error), QStringList{guide + QStringLiteral(": the help guide is missing")});
+
+    QFile page(guide);
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<html><body><h1>Kelvara guide</h1><a href=\"https://example.org/\">out</a></body></html>");
+    page.close();
+    const auto removePage = qScopeGuard([&] { QFile::remove(guide); });
+    action("Content1")->trigger();
+    auto* browser = form->findChild<QTextBrowser*>(QStringLiteral("HelpBrowser"));
+    ASSERT_NE(browser, nullptr);
+    EXPECT_TRUE(browser->isVisible());
+    EXPECT_EQ(browser->source(), QUrl::fromLocalFile(guide));
+    EXPECT_TRUE(browser->toPlainText().contains(QStringLiteral("Kelvara guide")));
+    emit browser->anchorClicked(QUrl(QStringLiteral("https://example.org/")));
     ASSERT_EQ(opened.size(), 3);
-    EXPECT_EQ(opened[0], QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QStringLiteral("/TORVISH.html")));
-    EXPECT_EQ(opened[1].scheme(), QStringLiteral("mailto"));
-    EXPECT_EQ(opened[1].query(QUrl::FullyDecoded), QStringLiteral("subject=Feedback (Kelvara)"));
-    EXPECT_TRUE(opened[2].scheme().startsWith(QStringLiteral("http")));
+    EXPECT_EQ(opened[2], QUrl(QStringLiteral("https://example.org/")));
 
     // The guide the program opens sits beside the program.
     const QString binary = qEnvironmentVariable("KELVARA_BINARY_DIR");

@@ -129,11 +129,15 @@ TEST_F(WiringTest, OpenRoutesByExtensionAndRemembersTheFile)
     EXPECT_EQ(form.currentSourceFile, gif);
     EXPECT_FALSE(video.isVisible());
 
+    // Anything else is tried in the video window, which says when it cannot.
     const QString other = documents.file(QStringLiteral("notes.txt"));
     dialogs.answerOpenFile(other);
     form.commandAction(TForm1::Command::OpenFile)->trigger();
     EXPECT_EQ(form.currentSourceFile, other);
-    EXPECT_FALSE(video.isVisible());
+    EXPECT_TRUE(video.isVisible());
+    ASSERT_EQ(dialogs.texts(ScriptedDialogs::Kind::Error).size(), 1);
+    EXPECT_TRUE(dialogs.texts(ScriptedDialogs::Kind::Error).first().startsWith(other + QStringLiteral(": ")));
+    video.close();
 
     const QString clip = documents.file(QStringLiteral("clip.avi"));
     ASSERT_TRUE(test::runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=10", "-t", "1", "-c:v", "mpeg4",

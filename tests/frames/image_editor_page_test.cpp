@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QMouseEvent>
@@ -141,6 +143,26 @@ TEST_F(EditorFixture, AspectRuleFollowsTheFrameSize)
     width->setValue(0);
     height->setValue(200);
     EXPECT_EQ(preview().size(), QSize(640, 200));
+}
+
+// Typed digit by digit, each side keeps what is typed and the other follows.
+TEST_F(EditorFixture, TypingASizeKeepsTheTypedSide)
+{
+    addFrames(1, {640, 360});
+    open();
+    const struct {
+        const char* field;
+        const char* typed;
+        int width, height;
+    } cases[] = {{"seWidth", "320", 320, 180}, {"seHeight", "90", 160, 90}, {"seWidth", "1001", 1001, 563}};
+    for (const auto& c : cases) {
+        QSpinBox* field = control<QSpinBox>(c.field);
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, QLatin1String(c.typed));
+        EXPECT_EQ(control<QSpinBox>("seWidth")->value(), c.width) << c.typed;
+        EXPECT_EQ(control<QSpinBox>("seHeight")->value(), c.height) << c.typed;
+    }
 }
 
 TEST_F(EditorFixture, QuarterTurnPreviewAndApplyAgree)

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
@@ -88,6 +89,36 @@ TEST(ImageSaveDialog, OpensOnTheRequestedEntryWithAPreviewAndAdvancedOptions)
         dialog.resize(900, 500);
         dialog.show();
         dialog.grab().save(folder + QStringLiteral("/save_dialog.png"));
+    }
+}
+
+// Captions hold dots of their own; switching the format must not take the
+// text after the last dot for an extension and replace it.
+TEST(ImageSaveDialog, SwitchingTheFormatKeepsACaptionAndReplacesARealExtension)
+{
+    const struct {
+        const char* offered;
+        const char* afterSwitch;
+    } cases[] = {
+        {"clip.avi_00-00-00-00", "clip.avi_00-00-00-00"},
+        {"movie_avi_00.00.01,00", "movie_avi_00.00.01,00"},
+        {"holiday.jpg", "holiday.png"},
+    };
+    for (const auto& c : cases) {
+        SaveFileRequest request;
+        request.fileName = QString::fromLatin1(c.offered);
+        request.filters = saveFormatFilters();
+        request.filterIndex = 1;
+        ImageSaveDialog dialog(request, QImage(), ImageSaveOptions{});
+        auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(types, nullptr);
+        ASSERT_NE(name, nullptr);
+        types->setCurrentIndex(3);
+        emit types->activated(3);
+        emit types->textActivated(types->itemText(3));
+        EXPECT_EQ(name->text(), QString::fromLatin1(c.afterSwitch)) << c.offered;
+        EXPECT_EQ(dialog.selectedNameFilter(), request.filters[3]);
     }
 }
 

@@ -106,7 +106,7 @@ TEST(PrintFrames, PrintLoadsExistingFramesHidesTheProgressAndShowsThePreview)
     QTimer poll;
     poll.setInterval(20);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<TPrintFramesDialog*>(QApplication::activeModalWidget());
+        auto* dialog = qobject_cast<PrintFramesDialog*>(QApplication::activeModalWidget());
         if (!dialog)
             return;
         poll.stop();

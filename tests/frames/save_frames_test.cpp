@@ -59,12 +59,29 @@ TEST(SaveFrames, NamingRules)
          {QStringLiteral("/out/CLIP_00-00-01-00[1].png"), QStringLiteral("/out/CLIP_00-00-01-00[2].png")}},
         {"/out/holiday", "clip_00-00-01-00", 4, {QStringLiteral("/out/holiday[1].png"), QStringLiteral("/out/holiday[2].png")}},
         {"/out/a.b.Tif", "clip", 1, {QStringLiteral("/out/a.b[1].tif"), QStringLiteral("/out/a.b[2].tif")}},
+        // Dots inside captions are not extensions: the format's is added.
+        {"/out/clip_00-00-01-00", "clip_00-00-01-00", 1,
+         {QStringLiteral("/out/clip_00-00-01-00.jpg"), QStringLiteral("/out/clip_00-00-02-00.jpg")}},
+        {"/out/clip.avi_00-00-01-00", "clip_00-00-01-00", 4,
+         {QStringLiteral("/out/clip.avi_00-00-01-00[1].png"), QStringLiteral("/out/clip.avi_00-00-01-00[2].png")}},
+        {"/out/movie_avi_00.00.01,00", "clip_00-00-01-00", 1,
+         {QStringLiteral("/out/movie_avi_00.00.01,00[1].jpg"), QStringLiteral("/out/movie_avi_00.00.01,00[2].jpg")}},
     };
     for (const Case& c : cases) {
         const SaveNaming naming = namingFor(QString::fromLatin1(c.chosen), QString::fromLatin1(c.firstCaption), c.filterIndex);
         for (int i = 0; i < 2; ++i)
             EXPECT_EQ(targetPath(naming, i, captions[i]), c.targets[i]) << c.chosen;
     }
+}
+
+// The proposed name is the first caption, which holds the video's own name.
+TEST(SaveFrames, ProposedCaptionWithDotsIsSavedInTheChosenFormat)
+{
+    SaveFixture fixture({QStringLiteral("clip.avi_00-00-00-00"), QStringLiteral("clip.avi_00-00-01-00")});
+    fixture.answer(QStringLiteral("clip.avi_00-00-00-00"), 1);
+    fixture.run();
+    EXPECT_TRUE(fixture.dialogs.shown.isEmpty()) << fixture.dialogs.shown.join(u'\n').toStdString();
+    EXPECT_EQ(fixture.written(), (QStringList{QStringLiteral("clip.avi_00-00-00-00.jpg"), QStringLiteral("clip.avi_00-00-01-00.jpg")}));
 }
 
 TEST(SaveFrames, AcceptedCaptionWritesOneFilePerCaptionAndStoresTheFilterIndex)

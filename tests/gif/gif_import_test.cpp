@@ -5,6 +5,10 @@
 #include "gif/gif_split.h"
 #include "gif/gif_project.h"
 #include "gif_bytes.h"
+#include "test_support.h"
+
+#include <QFile>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -54,30 +58,65 @@ TEST(GifImport, MalformedFilesDecodeWhatTheyCanAndNameTheFile)
         second.append(gif_bytes::imageData(4, 1, 12));
         badCodeSize = gif_bytes::header(4, 4) + gif_bytes::frame({0, 0, 2, 2, 1, 5}) + second + char(0x3B);
     }
+    // `reason` is what the message must say beyond the file's name; null
+    // where the file reads completely.
     const struct {
         const char* name;
         QByteArray data;
         size_t frames;
+        const char* reason;
     } cases[] = {
-        {"intact", good, 1},
-        {"empty file", QByteArray(), 0},
-        {"not a GIF", QByteArray("PNG nonsense"), 0},
-        {"truncated header", good.left(8), 0},
-        {"truncated image data", good.left(good.size() - 6), 0},
-        {"missing trailer", good.left(good.size() - 1), 1},
-        {"frame outside the screen", gif_bytes::gif(4, 4, {{0, 0, 2, 2, 1}, {3, 3, 2, 2, 1}}), 1},
-        {"zero-size frame", gif_bytes::gif(4, 4, {{0, 0, 2, 2, 1}, {0, 0, 0, 2, 1}}), 1},
-        {"huge screen in a tiny file", gif_bytes::gif(65535, 65535, {{0, 0, 65535, 65535, 1}}).left(60), 0},
-        {"huge frame on a huge screen", gif_bytes::gif(65535, 65535, {{0, 0, 65535, 65535, 1}}).left(200), 0},
-        {"bad LZW code size", badCodeSize, 1},
+        {"intact", good, 1, nullptr},
+        {"empty file", QByteArray(), 0, "truncated"},
+        {"not a GIF", QByteArray("PNG nonsense"), 0, "not a GIF file"},
+        {"truncated header", good.left(8), 0, "truncated"},
+        {"truncated image data", good.left(good.size() - 6), 0, "truncated"},
+        {"missing trailer", good.left(good.size() - 1), 1, "truncated"},
+        // Common in GIFs found in practice; frame positions are not used.
+        {"frame reaching past the screen", gif_bytes::gif(4, 4, {{0, 0, 2, 2, 1}, {3, 3, 2, 2, 1}}), 2, nullptr},
+        {"no frames at all", gif_bytes::header(4, 4) + char(0x3B), 0, "no frames"},
+        {"zero-size frame", gif_bytes::gif(4, 4, {{0, 0, 2, 2, 1}, {0, 0, 0, 2, 1}}), 1, "no pixels"},
+        {"huge screen in a tiny file", gif_bytes::gif(65535, 65535, {{0, 0, 65535, 65535, 1}}).left(60), 0,
+         "too large"},
+        {"huge frame on a huge screen", gif_bytes::gif(65535, 65535, {{0, 0, 65535, 65535, 1}}).left(200), 0,
+         "too large"},
+        {"bad LZW code size", badCodeSize, 1, "LZW code size"},
     };
     for (const auto& c : cases) {
         const GifReadResult result = ReadGifFrames(c.data, QStringLiteral("broken.gif"));
         EXPECT_EQ(result.frames.size(), c.frames) << c.name;
-        if (c.frames == 1 && std::string(c.name) == "intact")
-            EXPECT_TRUE(result.error.isEmpty()) << c.name;
-        else if (std::string(c.name) != "missing trailer")
-            EXPECT_TRUE(result.error.contains(QStringLiteral("broken.gif"))) << c.name << " " << result.error.toStdString();
+        if (!c.reason) {
+            EXPECT_EQ(result.error, QString()) << c.name;
+            continue;
+        }
+        EXPECT_TRUE(result.error.contains(QStringLiteral("broken.gif"))) << c.name << ": " << result.error.toStdString();
+        EXPECT_TRUE(result.error.contains(QLatin1String(c.reason))) << c.name << ": " << result.error.toStdString();
+    }
+}
+
+// Only regular files are read, so a device or a FIFO given a .gif name
+// cannot eat memory or hang the import.
+TEST(GifImport, FilesThatAreNotRegularAreRefusedByName)
+{
+    test::ScratchDir dir;
+    const QString device = dir.file(QStringLiteral("zeros.gif"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), device));
+    const QString fifo = dir.file(QStringLiteral("pipe.gif"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const struct {
+        QString path;
+        const char* reason;
+    } cases[] = {
+        {device, "not a regular file"},
+        {fifo, "not a regular file"},
+        {dir.file(QStringLiteral("missing.gif")), "no such file"},
+        {dir.path(), "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        const GifReadResult result = ReadGifFile(c.path);
+        EXPECT_TRUE(result.frames.empty()) << c.path.toStdString();
+        EXPECT_TRUE(result.error.contains(c.path)) << result.error.toStdString();
+        EXPECT_TRUE(result.error.contains(QLatin1String(c.reason))) << result.error.toStdString();
     }
 }
 

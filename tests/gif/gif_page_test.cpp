@@ -30,6 +30,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -67,10 +68,12 @@ protected:
             texts << list()->item(row)->text();
         return texts;
     }
+    // A click on the row, as the user selects a frame.
     void selectRow(int row)
     {
-        list()->setCurrentRow(row);
-        page.ListBox3Click();
+        QListWidget* rows = list();
+        rows->scrollToItem(rows->item(row));
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualItemRect(rows->item(row)).center());
     }
     QString picture(const QString& name, const QImage& image)
     {
@@ -98,7 +101,7 @@ protected:
     GifProject project{store};
     QProgressBar progress;
     TForm22 series{dialogs};
-    TGifPage page{project, dialogs, &progress, series};
+    GifAnimatorPage page{project, dialogs, &progress, series};
     int added = 0;
 };
 
@@ -301,12 +304,54 @@ TEST_F(GifPageTest, ImportThreeFramesOfMixedSizesThenSaveReimportAndSplit)
     EXPECT_EQ(QImage(files.file(QStringLiteral("Shot000002.png"))).size(), QSize(120, 60));
 }
 
+TEST_F(GifPageTest, StopShowsOnlyWhileSavingAndLeavesTheEarlierFileAsItWas)
+{
+    for (QColor colour : {QColor(Qt::red), QColor(Qt::green), QColor(Qt::blue)})
+        addImage(solid(30, 20, colour));
+    const QString saved = files.file(QStringLiteral("saved.gif"));
+    {
+        QFile file(saved);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("earlier");
+    }
+    auto* stop = control<QPushButton>("btStopGifSave");
+    EXPECT_FALSE(stop->isVisible());
+    // The user presses Stop once the first frame is done.
+    bool pressed = false;
+    const QMetaObject::Connection press = QObject::connect(&progress, &QProgressBar::valueChanged, [&](int value) {
+        if (value == 1 && stop->isVisible() && stop->isEnabled()) {
+            QTest::mouseClick(stop, Qt::LeftButton);
+            pressed = true;
+        }
+    });
+    dialogs.answerSaveFile(SaveFileAnswer{saved, 1});
+    dialogs.answerConfirm(true);
+    click("SpeedButton9");
+    QObject::disconnect(press);
+    EXPECT_TRUE(pressed);
+    EXPECT_FALSE(stop->isVisible());
+    EXPECT_EQ(progress.value(), 0);
+    EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Error), QStringList());
+    QFile kept(saved);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("earlier"));
+    kept.close();
+    EXPECT_EQ(QDir(files.path()).entryList({QStringLiteral("saved*")}, QDir::Files), QStringList{"saved.gif"});
+
+    // The next save runs to the end.
+    dialogs.answerSaveFile(SaveFileAnswer{saved, 1});
+    dialogs.answerConfirm(true);
+    click("SpeedButton9");
+    EXPECT_EQ(ReadGifFile(saved).frames.size(), 3u);
+}
+
 TEST_F(GifPageTest, MalformedImportKeepsWhatDecodedAndNamesTheFile)
 {
     const QString gifPath = files.file(QStringLiteral("broken.gif"));
     QFile file(gifPath);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(gif_bytes::gif(4, 4, {{0, 0, 2, 2, 1, 20}, {3, 3, 2, 2, 1, 2}}));
+    const QByteArray whole = gif_bytes::gif(4, 4, {{0, 0, 2, 2, 1, 20}, {0, 0, 2, 2, 1, 2}});
+    file.write(whole.left(whole.size() - 6)); // the second frame breaks off
     file.close();
     page.importGif(gifPath);
     EXPECT_EQ(project.count(), 1);
@@ -418,7 +463,7 @@ TEST_F(GifPageTest, RotateAllTurnsFilesAndKeepsTheGlobalSize)
 TEST_F(GifPageTest, ControlRowsFollowTheProject)
 {
     const auto enabled = [this](const char* name) {
-        for (const TGifPage::ControlRow& row : page.controlRows())
+        for (const GifAnimatorPage::ControlRow& row : page.controlRows())
             if (row.control->objectName() == QLatin1String(name))
                 return row.enabledWhen();
         ADD_FAILURE() << name;

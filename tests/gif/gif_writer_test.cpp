@@ -7,6 +7,7 @@
 #include "platform/error.h"
 #include "test_support.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -253,6 +254,16 @@ TEST(GifWriter, NothingToWriteIsRefused)
     EXPECT_EQ(test::errorOf([&] { GifAnimation().write(sink); }), QStringLiteral("Unsupported GIF version"));
 }
 
+TEST(GifWriter, AFileThatCannotBeWrittenIsNamedInTheError)
+{
+    test::ScratchDir scratch;
+    MemoryProject p;
+    p.project.size = {4, 4};
+    p.add("a", solid({4, 4}, Qt::red));
+    const QString path = scratch.file("missing/out.gif");
+    EXPECT_TRUE(test::errorOf([&] { SaveGifProject(p.project, p.loader(), path); }).startsWith(path + ": "));
+}
+
 TEST(GifWriter, AnEmptyCanvasWritesEmptyFrames)
 {
     // The global size may be typed down to 0: the frames still go out, with
@@ -307,6 +318,67 @@ MemoryProject randomProject(int frames, quint32 seed)
             p.add(QString::number(i), test::patternImage(size.width(), size.height(), random.generate()), offset);
     }
     return p;
+}
+
+TEST(GifWriter, AStopLeavesNoFileAndTheEarlierOneAsItWas)
+{
+    MemoryProject p;
+    p.project.size = {16, 12};
+    for (int i = 0; i < 5; ++i)
+        p.add(QString::number(i), test::patternImage(16, 12, quint32(i + 1)));
+    const QByteArray earlier = p.encode() + "tail";  // a GIF that is not this one
+    const struct {
+        int threads;
+        int stopAfter;  // frames
+        bool fileBefore;
+    } cases[] = {{1, 1, false}, {1, 5, true}, {4, 1, true}, {4, 3, false}, {4, 5, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.threads << " threads, stop after " << c.stopAfter);
+        test::ScratchDir scratch;
+        const QString path = scratch.file("out.gif");
+        if (c.fileBefore) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(earlier);
+        }
+        std::vector<int64_t> told;
+        GifSaveOptions options;
+        options.threads = c.threads;
+        options.progress = [&](int64_t done, int64_t total) {
+            EXPECT_EQ(total, 5);
+            told.push_back(done);
+            return done < c.stopAfter;
+        };
+        EXPECT_FALSE(SaveGifProject(p.project, p.loader(), path, options));
+        EXPECT_EQ(told.size(), size_t(c.stopAfter));
+        EXPECT_EQ(told.back(), c.stopAfter);
+        const QStringList left = QDir(scratch.path()).entryList(QDir::Files);
+        if (c.fileBefore) {
+            EXPECT_EQ(left, QStringList{"out.gif"});
+            QFile kept(path);
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(kept.readAll() == earlier);
+        } else {
+            EXPECT_EQ(left, QStringList());
+        }
+    }
+}
+
+TEST(GifWriter, AReportThatGoesOnChangesNoByte)
+{
+    const MemoryProject p = randomProject(6, 5);
+    GifMemorySink sink;
+    GifSaveOptions options;
+    options.threads = 3;
+    int64_t last = 0;
+    options.progress = [&](int64_t done, int64_t) {
+        EXPECT_EQ(done, last + 1);
+        last = done;
+        return true;
+    };
+    EXPECT_TRUE(EncodeGifProject(p.project, p.loader(), sink, options));
+    EXPECT_EQ(last, 6);
+    EXPECT_TRUE(sink.bytes() == p.encode(1));
 }
 
 TEST(GifWriter, SaveMatchesTheAnimationBuiltFrameByFrameOnAnyThreadCount)

@@ -363,7 +363,9 @@ TEST_F(VideoWindow, RangeSaveWritesNamedFilesInTheTypedCase)
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files).size(), 3);
 }
 
-TEST_F(VideoWindow, UnplayableFileLeavesTheWindowQuiet)
+// A file nothing can decode says so once, naming it; the controls then do
+// nothing rather than fail again.
+TEST_F(VideoWindow, UnplayableFileSaysSoOnceAndLeavesTheWindowQuiet)
 {
     test::ScratchDir dir;
     QFile text(dir.file("notes.avi"));
@@ -376,10 +378,23 @@ TEST_F(VideoWindow, UnplayableFileLeavesTheWindowQuiet)
     EXPECT_TRUE(window->engine().connected());
     EXPECT_EQ(window->duration(), 1);
     EXPECT_EQ(control<QComboBox>("VFormatComboBox")->count(), 1);
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_TRUE(dialogs.shown.first().contains(dir.file("notes.avi"))) << dialogs.shown.first().toStdString();
     gotoSeconds(0);
     click("VbtCapture");
     click("VStepPButton");
+    EXPECT_EQ(dialogs.shown.size(), 1);
+}
+
+// Containers beyond the classic list open in the same window.
+TEST_F(VideoWindow, AnMp4OpensAndPlays)
+{
+    test::ScratchDir dir;
+    const fixtures::ClipKind mp4{"h264.mp4", fixtures::clipKinds().back().codecArguments};
+    openClip(fixtures::makeIndexedClip(dir.file("CLIP.MP4"), mp4));
     EXPECT_TRUE(dialogs.shown.isEmpty());
+    EXPECT_EQ(window->windowTitle(), "CLIP.MP4 [96x64]");
+    EXPECT_EQ(window->engine().state(), MediaEngine::Running);
 }
 
 TEST(OpenRouting, GoesByTheLowerCasedExtension)
@@ -390,8 +405,12 @@ TEST(OpenRouting, GoesByTheLowerCasedExtension)
     EXPECT_EQ(RouteOpenedFile("a.VOB"), OpenTarget::WmvWindow);
     EXPECT_EQ(RouteOpenedFile("a.mov"), OpenTarget::WmvWindow);
     EXPECT_EQ(RouteOpenedFile("a.gif"), OpenTarget::GifImport);
-    EXPECT_EQ(RouteOpenedFile("a.mkv"), OpenTarget::None);
-    EXPECT_EQ(VideoOpenFilters().size(), 9);
+    for (const char* other : {"a.mp4", "a.M4V", "a.mkv", "a.webm", "a.ts", "a.flv", "no-extension"})
+        EXPECT_EQ(RouteOpenedFile(QString::fromLatin1(other)), OpenTarget::VideoWindow) << other;
+    const QStringList filters = VideoOpenFilters();
+    EXPECT_EQ(filters.size(), 11);
+    EXPECT_TRUE(filters.first().contains(QStringLiteral("*.mp4"))) << filters.first().toStdString();
+    EXPECT_EQ(filters.last(), QStringLiteral("Any file (*)"));
 }
 
 // Not a check: with KELVARA_SCREENSHOT_DIR set, saves the window with a frame

@@ -3,6 +3,7 @@
 #include "platform/error.h"
 #include "platform/image/bmp_codec.h"
 #include "platform/image/document_writers.h"
+#include "platform/image/image_limits.h"
 #include "platform/image/jp2_resolution.h"
 #include "platform/image/magick_codec.h"
 
@@ -156,6 +157,8 @@ void save(const QImage& picture, const QString& path, int dpi, const ImageSaveOp
     const SaveFormat* format = find(kSaveFormats, path);
     if (!format)
         throw failure(path, QStringLiteral("pictures cannot be saved with the extension \"%1\"").arg(extensionOf(path)));
+    // What is saved must load again, in every format.
+    ImageLimits::check(picture.width(), picture.height(), path);
     QByteArray bytes;
     switch (format->writer) {
     case Writer::Bitmap: bytes = BmpCodec::encode(picture, dpi); break;

@@ -7,9 +7,14 @@
 
 namespace ImageLimits {
 
-constexpr int kMaxSide = 16384;
-// 128 megapixels: 512 MiB as 32-bit pixels, the most one picture may take.
-constexpr qint64 kMaxPixels = qint64(1) << 27;
+// What ImageMagick's stock resource policy lets it hold: 16,000 pixels a
+// side, and two 16-bit RGBA copies of the picture within its 256 MiB memory
+// and 512 MiB map limits (its PNG and GIF writers make a second copy).
+// Every picture that loads within these bounds can therefore be saved in
+// every format; the save path still checks the library's live limits, which
+// a stricter local policy may lower.
+constexpr int kMaxSide = 16000;
+constexpr qint64 kMaxPixels = qint64(48) << 20; // 8192 x 6144
 
 inline bool fits(qint64 width, qint64 height)
 {

@@ -6,6 +6,7 @@
 #include <Magick++.h>
 #include <magick/policy.h>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <string_view>
@@ -32,14 +33,14 @@ void initialise()
         MagickCore::ExceptionInfo* exception = MagickCore::AcquireExceptionInfo();
         MagickCore::SetMagickSecurityPolicy(kPolicy, exception);
         MagickCore::DestroyExceptionInfo(exception);
-        // Looser than our own budget so that a header read reports the size
-        // and the caller refuses it with a clear text; a backstop beyond that.
-        Magick::ResourceLimits::width(ImageLimits::kMaxSide * 4);
-        Magick::ResourceLimits::height(ImageLimits::kMaxSide * 4);
-        Magick::ResourceLimits::area(ImageLimits::kMaxPixels);
-        Magick::ResourceLimits::memory(MagickCore::MagickSizeType(1) << 30);
-        Magick::ResourceLimits::map(MagickCore::MagickSizeType(1) << 30);
-        Magick::ResourceLimits::disk(MagickCore::MagickSizeType(2) << 30);
+        // Our own budget fits within the stock policy; a stricter local
+        // policy keeps its lower values (the library only lowers limits), and
+        // encode() checks against those before building a picture.
+        Magick::ResourceLimits::width(ImageLimits::kMaxSide);
+        Magick::ResourceLimits::height(ImageLimits::kMaxSide);
+        Magick::ResourceLimits::memory(MagickCore::MagickSizeType(256) << 20);
+        Magick::ResourceLimits::map(MagickCore::MagickSizeType(512) << 20);
+        Magick::ResourceLimits::disk(MagickCore::MagickSizeType(1) << 30);
         Magick::ResourceLimits::listLength(64);
     });
 }
@@ -51,7 +52,30 @@ KelvaraError failure(const QString& path, const std::exception& error)
     const int colon = reason.indexOf(QLatin1String(": "));
     if (colon > 0 && colon < 40 && !reason.left(colon).contains(u' '))
         reason = reason.mid(colon + 2);
+    // ... and ends them with the blob's name and its own source position
+    // ("`' @ error/bmp.c/ReadBMPImage/870"), which mean nothing to a user.
+    const int where = reason.indexOf(QLatin1String(" `"));
+    if (where > 0)
+        reason.truncate(where);
     return KelvaraError(path + QStringLiteral(": ") + reason);
+}
+
+// The library's live limits, which a local policy may set below our budget.
+// Building a picture beyond its width or height aborts the process inside
+// the library instead of throwing, so this check comes before any picture.
+void checkEncodable(const QImage& picture, const char* coder, const QString& path)
+{
+    const qint64 width = picture.width(), height = picture.height();
+    const auto maxWidth = qint64(Magick::ResourceLimits::width());
+    const auto maxHeight = qint64(Magick::ResourceLimits::height());
+    // Two 16-bit RGBA copies (8 bytes a pixel) in memory or mapped memory.
+    const auto room = qint64(Magick::ResourceLimits::memory() + Magick::ResourceLimits::map());
+    const qint64 maxPixels = std::min(qint64(Magick::ResourceLimits::area()) / 2, room / 16);
+    if (width <= maxWidth && height <= maxHeight && width * height <= maxPixels)
+        return;
+    throw KelvaraError(QStringLiteral("%1: picture size %2x%3 is too large to save as %4 (at most %5x%6 and %7 megapixels)")
+                           .arg(path).arg(width).arg(height).arg(QString::fromLatin1(coder))
+                           .arg(maxWidth).arg(maxHeight).arg(maxPixels >> 20));
 }
 
 void prepare(Magick::Image& image, const char* coder)
@@ -166,6 +190,7 @@ QByteArray encode(const QImage& picture, const char* coder, int dpi, const Image
                   const QString& path)
 {
     initialise();
+    checkEncodable(picture, coder, path);
     try {
         const QImage pixels = picture.convertToFormat(QImage::Format_RGB32);
         // Format_RGB32 rows are exactly width * 4 bytes, "P" skips the pad byte.

@@ -2,9 +2,14 @@
 
 #include "platform/numbers.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -13,6 +18,27 @@ const QString kOptions = QStringLiteral("Options");
 QString key(const QString& section, const QString& name)
 {
     return section + QLatin1Char('/') + name;
+}
+
+// Why the settings file cannot be written, in the system's words: QSettings
+// only reports that it failed.
+QString writeFailureReason(const QString& filePath)
+{
+    QStringList missing;
+    QString existing = QFileInfo(filePath).absolutePath();
+    while (!QFileInfo::exists(existing) && existing != QLatin1String("/")) {
+        missing.prepend(QFileInfo(existing).fileName());
+        existing = QFileInfo(existing).absolutePath();
+    }
+    for (const QString& name : missing) {
+        existing += u'/' + name;
+        if (::mkdir(QFile::encodeName(existing).constData(), 0700) != 0 && errno != EEXIST)
+            return QString::fromLocal8Bit(std::strerror(errno));
+    }
+    QFile file(filePath);
+    if (!file.open(QIODevice::Append))
+        return file.errorString();
+    return QStringLiteral("the file could not be written");
 }
 
 } // namespace
@@ -81,10 +107,12 @@ void SettingsStore::writeAppSettings(const AppSettings& settings)
     writeInteger(kOptions, QStringLiteral("RateTime100"), RateTimeToStored(settings.rateTime));
 }
 
-bool SettingsStore::sync()
+QString SettingsStore::sync()
 {
     settings_->sync();
-    return settings_->status() == QSettings::NoError;
+    if (settings_->status() == QSettings::NoError)
+        return {};
+    return filePath() + QStringLiteral(": ") + writeFailureReason(filePath());
 }
 
 double RateTimeFromStored(int32_t rateTime100)

@@ -36,8 +36,9 @@ public:
     AppSettings readAppSettings() const;
     void writeAppSettings(const AppSettings& settings);
 
-    // Forces pending writes to disk; false when the file cannot be written.
-    bool sync();
+    // Forces pending writes to disk. Returns "<file>: <reason>" when the file
+    // cannot be written, empty when it was.
+    QString sync();
 
 private:
     std::unique_ptr<QSettings> settings_;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 
 namespace {
@@ -45,23 +46,45 @@ void QtDialogs::error(const QString& text)
     QMessageBox::critical(parent_, title(), text, QMessageBox::Ok);
 }
 
+QString RecentFolders::startFolder(const QString& title, const QString& requested) const
+{
+    if (!requested.isEmpty())
+        return requested;
+    const auto found = folders_.find(title);
+    return found == folders_.end() ? QString() : found->second;
+}
+
+void RecentFolders::remember(const QString& title, const QString& chosenPath)
+{
+    if (chosenPath.isEmpty())
+        return;
+    const QFileInfo chosen(chosenPath);
+    folders_[title] = chosen.isDir() ? chosen.absoluteFilePath() : chosen.absolutePath();
+}
+
 std::optional<QString> QtDialogs::openFile(const QString& caption, const QString& directory,
                                            const QStringList& filters)
 {
-    const QString path = QFileDialog::getOpenFileName(parent_, caption, directory, joined(filters));
+    const QString path
+        = QFileDialog::getOpenFileName(parent_, caption, recent_.startFolder(caption, directory), joined(filters));
     if (path.isEmpty())
         return std::nullopt;
+    recent_.remember(caption, path);
     return path;
 }
 
 QStringList QtDialogs::openFiles(const QString& caption, const QString& directory, const QStringList& filters)
 {
-    return QFileDialog::getOpenFileNames(parent_, caption, directory, joined(filters));
+    const QStringList paths
+        = QFileDialog::getOpenFileNames(parent_, caption, recent_.startFolder(caption, directory), joined(filters));
+    if (!paths.isEmpty())
+        recent_.remember(caption, paths.first());
+    return paths;
 }
 
 std::optional<SaveFileAnswer> QtDialogs::saveFile(const SaveFileRequest& request)
 {
-    QFileDialog dialog(parent_, request.title, request.directory);
+    QFileDialog dialog(parent_, request.title, recent_.startFolder(request.title, request.directory));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters(request.filters);
     if (request.filterIndex >= 1 && request.filterIndex <= request.filters.size())
@@ -72,6 +95,7 @@ std::optional<SaveFileAnswer> QtDialogs::saveFile(const SaveFileRequest& request
         return std::nullopt;
     SaveFileAnswer answer;
     answer.path = dialog.selectedFiles().constFirst();
+    recent_.remember(request.title, answer.path);
     answer.filterIndex = static_cast<int>(request.filters.indexOf(dialog.selectedNameFilter())) + 1;
     if (answer.filterIndex < 1)
         answer.filterIndex = request.filterIndex;
@@ -88,8 +112,9 @@ std::optional<QColor> QtDialogs::color(const QColor& initial)
 
 std::optional<QString> QtDialogs::folder(const QString& caption, const QString& directory)
 {
-    const QString path = QFileDialog::getExistingDirectory(parent_, caption, directory);
+    const QString path = QFileDialog::getExistingDirectory(parent_, caption, recent_.startFolder(caption, directory));
     if (path.isEmpty())
         return std::nullopt;
+    recent_.remember(caption, path);
     return path;
 }

@@ -5,6 +5,19 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <map>
+
+// The folder each file chooser (told apart by its title) last chose from in
+// this run: a chooser opened without a folder starts there again, as users
+// of desktop programs expect, instead of in the folder the program started in.
+class RecentFolders {
+public:
+    QString startFolder(const QString& title, const QString& requested) const;
+    void remember(const QString& title, const QString& chosenPath);
+
+private:
+    std::map<QString, QString> folders_;
+};
 
 class QtDialogs final : public Dialogs {
 public:
@@ -27,4 +40,5 @@ public:
 
 private:
     QPointer<QWidget> parent_;
+    RecentFolders recent_;
 };

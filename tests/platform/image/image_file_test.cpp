@@ -157,6 +157,7 @@ TEST(ImageFile, DamagedFilesGiveErrorsNamingTheFile)
             writeAll(path, damage.bytes);
             const QString message = loadError(path);
             EXPECT_TRUE(message.startsWith(path + QStringLiteral(": "))) << extension << " " << damage.name << ": " << message.toStdString();
+            EXPECT_FALSE(message.contains(QStringLiteral("@ error/"))) << message.toStdString();
         }
     }
 }
@@ -185,6 +186,42 @@ TEST(ImageFile, DeclaredSizesBeyondTheBudgetAreRefusedBeforeDecoding)
         EXPECT_TRUE(message.startsWith(path + QStringLiteral(": "))) << message.toStdString();
         EXPECT_TRUE(message.contains(QStringLiteral("60000")) || message.contains(QStringLiteral("too large")))
             << message.toStdString();
+    }
+}
+
+// The budget is what the image library can hold twice over; pictures within
+// it save in every format, beyond it they are refused with a message (the
+// library would abort the process on a side beyond its own limit).
+TEST(ImageFile, PicturesWithinTheBudgetSaveAndBeyondItAreRefused)
+{
+    test::ScratchDir dir;
+    const auto grey = [](int width, int height) {
+        QImage picture(width, height, QImage::Format_RGB888);
+        picture.fill(0x808080);
+        return picture;
+    };
+    const QImage widest = grey(16000, 2), tooWide = grey(16001, 2), tooTall = grey(2, 16384);
+    for (const char* extension : {"jpg", "tif", "pcx", "png", "bmp", "psd", "tga", "ppm", "pgm", "pbm", "jp2", "gif"}) {
+        const QString fits = dir.file(QStringLiteral("fits.") + QLatin1String(extension));
+        EXPECT_NO_THROW(ImageFile::save(widest, fits, 72)) << extension;
+        for (const QImage& picture : {tooWide, tooTall}) {
+            const QString path = dir.file(QStringLiteral("big.") + QLatin1String(extension));
+            try {
+                ImageFile::save(picture, path, 72);
+                ADD_FAILURE() << extension << " saved " << picture.width() << "x" << picture.height();
+            } catch (const KelvaraError& error) {
+                EXPECT_TRUE(error.message().startsWith(path + QStringLiteral(": picture size"))) << error.message().toStdString();
+                EXPECT_TRUE(error.message().contains(QStringLiteral("too large"))) << error.message().toStdString();
+            }
+            EXPECT_FALSE(QFile::exists(path)) << extension;
+        }
+    }
+    // A picture of the whole budget, in the writers that copy it once more.
+    const QImage budget = grey(8192, 6144);
+    for (const char* extension : {"png", "gif", "jpg"}) {
+        const QString path = dir.file(QStringLiteral("budget.") + QLatin1String(extension));
+        EXPECT_NO_THROW(ImageFile::save(budget, path, 72)) << extension;
+        EXPECT_TRUE(QFile::exists(path)) << extension;
     }
 }
 

@@ -29,7 +29,7 @@ TEST(SettingsStore, FirstStartGivesDefaultsAndExitCreatesAllFiveValues)
         EXPECT_EQ(settings.timeStamp, 0);
         EXPECT_DOUBLE_EQ(settings.rateTime, 60.0);
         store.writeAppSettings(settings);
-        EXPECT_TRUE(store.sync());
+        EXPECT_EQ(store.sync(), QString());
     }
     QSettings written(path, QSettings::IniFormat);
     written.beginGroup(QStringLiteral("Options"));
@@ -109,4 +109,18 @@ TEST(SettingsStore, SetupSectionIsSeparateFromOptions)
     EXPECT_EQ(store.readInteger(QStringLiteral("Setup"), QStringLiteral("Resolution"), 0), 640);
     EXPECT_EQ(store.readAppSettings().resolution, 72);
     EXPECT_EQ(store.readInteger(QStringLiteral("Setup"), QStringLiteral("Missing"), 7), 7);
+}
+
+// CI runs as root, so an unwritable place is made by a file standing where a
+// folder of the path should be.
+TEST(SettingsStore, AFileThatCannotBeWrittenIsNamedWithTheReason)
+{
+    test::ScratchDir dir;
+    QFile blocker(dir.file(QStringLiteral("config")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString path = dir.file(QStringLiteral("config/Zelt/Kelvara 7.7.ini"));
+    SettingsStore store(path);
+    store.writeInteger(QStringLiteral("Options"), QStringLiteral("Resolution"), 96);
+    EXPECT_EQ(store.sync(), path + QStringLiteral(": Not a directory"));
 }
