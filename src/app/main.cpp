@@ -1,4 +1,5 @@
 // kelvara: the desktop program.
+#include "app/avi_creator_wiring.h"
 #include "app/debug_hooks.h"
 #include "app/gif_animator_wiring.h"
 #include "app/image_editor_wiring.h"
@@ -39,6 +40,7 @@ int main(int argc, char** argv)
     InstallImageEditor(form, imageSaveDialogChooser(&form));
     InstallGifAnimator(form);
     InstallVideoWindows(form);
+    InstallAviCreator(form, settings);
     InstallAviSplitter(form);
     form.show();
     RunDebugHooks(form, hooks);

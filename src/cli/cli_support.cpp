@@ -56,6 +56,27 @@ void checkOutputFree(const QString& path, bool overwrite)
         throw KelvaraError(path + QStringLiteral(" exists (use --overwrite)"));
 }
 
+QSize parseAviFrameSize(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(\\d{1,5})x(\\d{1,5})$"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    const QSize size = match.hasMatch() ? QSize(match.captured(1).toInt(), match.captured(2).toInt()) : QSize();
+    if (size.width() < 1 || size.height() < 1 || size.width() > 65535 || size.height() > 65535)
+        throw KelvaraError(QStringLiteral("--size must be WxH with sides 1..65535, not ") + text);
+    return size;
+}
+
+AviPixelFormat parseAviBits(const QString& text)
+{
+    static const std::pair<const char*, AviPixelFormat> formats[] = {
+        {"1", AviPixelFormat::Bits1}, {"4", AviPixelFormat::Bits4}, {"8", AviPixelFormat::Bits8},
+        {"24", AviPixelFormat::Bits24}, {"32", AviPixelFormat::Bits32}};
+    for (const auto& [bits, format] : formats)
+        if (text == QLatin1String(bits))
+            return format;
+    throw KelvaraError(QStringLiteral("--bits must be 1, 4, 8, 24 or 32, not ") + text);
+}
+
 QSize parseCanvasSize(const QString& text)
 {
     static const QRegularExpression pattern(QStringLiteral("^(\\d{1,4})x(\\d{1,4})$"));

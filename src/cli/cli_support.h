@@ -1,5 +1,7 @@
 #pragma once
 // Small helpers shared by the kelvara-cli subcommands.
+#include "platform/media/output/dib_frame.h"
+
 #include <QColor>
 #include <QImage>
 #include <QSize>
@@ -31,6 +33,12 @@ void printProgress(const QString& message);
 
 // Fails with "FILE exists (use --overwrite)" unless overwriting is allowed.
 void checkOutputFree(const QString& path, bool overwrite);
+
+// An AVI frame size "WxH", sides 1..65535; anything else raises KelvaraError.
+QSize parseAviFrameSize(const QString& text);
+
+// An AVI pixel format by its bits: 1, 4, 8, 24 or 32; else KelvaraError.
+AviPixelFormat parseAviBits(const QString& text);
 
 // "--size WxH" with sides 1..9999; raises KelvaraError otherwise.
 QSize parseCanvasSize(const QString& text);

@@ -30,6 +30,10 @@ constexpr Subcommand kSubcommands[] = {
     {"grab", runGrab,
      "grab VIDEO --out-dir DIR (--in S --out S --every S | --in-frame F --out-frame F --every-frames N)"
      " [--format EXT] [--stamp 0..3] [--overwrite]"},
+    {"avi", runAvi,
+     "avi SLIDE... --out FILE.avi|.mp4|.mkv --size WxH [--fps TEXT] [--codec FOURCC] [--quality NAME]"
+     " [--bits 1|4|8|24|32] [--effect K|random] [--duration S] [--transition S] [--background RRGGBB]"
+     " [--no-stretch] [--overwrite]"},
     {"split-avi", runSplitAvi, "split-avi SOURCE.avi --video OUT.avi --audio OUT.wav [--overwrite]"},
 };
 

@@ -11,4 +11,5 @@ int runGifTransition(const QStringList& args);
 int runTransition(const QStringList& args);
 int runCompressors(const QStringList& args);
 int runGrab(const QStringList& args);
+int runAvi(const QStringList& args);
 int runSplitAvi(const QStringList& args);
