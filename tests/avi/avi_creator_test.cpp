@@ -1,7 +1,7 @@
 // The AVI Creator window driven through its controls: inserting slides, the
 // current slide and its fields, the enabling rules, "Write AVI", and the
-// "Setup" values kept across openings. Set KELVARA_SCREENSHOTS to a folder to
-// get a picture of the window with ten slides.
+// "Setup" values kept across openings. Run with --screenshot DIR to get a
+// picture of the window with ten slides.
 #include "avi/avi_creator.h"
 #include "avi_writer_probe.h"
 #include "platform/settings/settings_store.h"
@@ -101,10 +101,10 @@ TEST(AviCreatorWindow, InsertSelectEditAndTheEnablingRules)
     EXPECT_EQ(w.find<QComboBox>("cbEffect")->currentIndex(), 1) << "the fields show the selected slide";
     EXPECT_EQ(view->caption(4), "Effect: 5;  Duration: 2 sec;  Transition: 1.5 sec") << "selection stores nothing";
 
-    if (const QByteArray folder = qgetenv("KELVARA_SCREENSHOTS"); !folder.isEmpty()) {
+    if (!test::screenshotFolder().isEmpty()) {
         view->selectIndex(4);
         w.creator->show();
-        w.creator->grab().save(QString::fromLocal8Bit(folder) + "/avi_creator.png");
+        test::saveScreenshot(*w.creator, QStringLiteral("avi_creator.png"));
     }
 
     w.dialogs.answerConfirm(true);
