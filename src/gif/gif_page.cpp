@@ -1,14 +1,13 @@
 // The GIF page's behaviour: what each control does to the project and the
-// views. The controls are built in gif_page_layout.cpp.
+// views. The controls are built in gif_page_layout.cpp, the GIF file commands
+// are in gif_page_files.cpp.
 #include "gif/gif_page.h"
 
 #include "frames/frame_store.h"
 #include "gif/gif_batch_edits.h"
-#include "gif/gif_import.h"
 #include "gif/gif_preview.h"
 #include "gif/gif_project.h"
 #include "gif/gif_save.h"
-#include "gif/gif_split.h"
 #include "gif/gif_transition.h"
 #include "gif/gif_transition_form.h"
 #include "gif/image_series_dialog.h"
@@ -27,7 +26,6 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QSpinBox>
@@ -315,101 +313,6 @@ void GifAnimatorPage::pasteFrame()
     const BusyCursor busy;
     project_.replacePicture(insertionIndex(), qvariant_cast<QImage>(data->imageData()));
     ShowCurrentGifFrame();
-}
-
-// ---- GIF files --------------------------------------------------------------
-
-void GifAnimatorPage::openGif()
-{
-    const std::optional<QString> path
-        = dialogs_.openFile(QStringLiteral("Open GIF"), QString(), {QStringLiteral("GIF files (*.gif)")});
-    if (!path)
-        return;
-    QCoreApplication::processEvents();
-    importGif(*path);
-}
-
-void GifAnimatorPage::importGif(const QString& path)
-{
-    QString error;
-    {
-        const BusyCursor busy;
-        if (gifOpened)
-            gifOpened(path);
-        if (QFileInfo::exists(path)) {
-            if (showPage)
-                showPage();
-            const int delayBefore = project_.FrameDelay;
-            try {
-                error = ImportGifIntoProject(project_, path, [] { QCoreApplication::processEvents(); });
-            } catch (const KelvaraError& failure) {
-                error = failure.message();
-            }
-            syncNames();
-            if (project_.FrameDelay != delayBefore)
-                syncDelayText();
-        }
-        selectRow(project_.empty() ? -1 : 0);
-        ShowCurrentGifFrame();
-    }
-    if (!error.isEmpty())
-        dialogs_.error(error);
-}
-
-void GifAnimatorPage::saveGif()
-{
-    if (!GifFrameDelayValid(project_.FrameDelay)) {
-        dialogs_.warningYes(GifFrameDelayWarning());
-        return;
-    }
-    syncDelayText();
-    SaveFileRequest request;
-    request.title = QStringLiteral("Save GIF");
-    request.fileName = GifSaveProposedName(project_.ImportedGifPath);
-    request.filters = {QStringLiteral("GIF Image (*.gif)")};
-    const std::optional<SaveFileAnswer> answer = dialogs_.saveFile(request);
-    if (!answer || answer->path.isEmpty())
-        return;
-    QString path = answer->path;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".gif");
-    if (QFileInfo::exists(path) && !dialogs_.confirm(ReplaceQuestion(path)))
-        return;
-    const BusyCursor busy;
-    ProgressBarGuard progress(progress_, project_.count());
-    stopSaveRequested_ = false;
-    stopSaveButton_->setEnabled(true);
-    stopSaveButton_->show();
-    const auto hideStop = qScopeGuard([this] { stopSaveButton_->hide(); });
-    GifSaveOptions options;
-    options.progress = BarProgressReport(progress, &stopSaveRequested_);
-    SaveGifProject(project_.saveProject(), LoadGifFrameFile, path, options);
-}
-
-void GifAnimatorPage::splitGif()
-{
-    if (project_.empty())
-        return;
-    const BusyCursor busy;
-    ProgressBarGuard progress(progress_, project_.count());
-    SaveFileRequest request;
-    request.fileName = SplitProposedName(project_.ImportedGifPath);
-    request.filters = saveFormatFilters();
-    request.filterIndex = splitFilterIndex_;
-    QImage firstFrame = project_.framePicture(0).value_or(QImage());
-    const std::optional<SaveFileAnswer> answer
-        = splitChooser ? splitChooser(request, firstFrame, splitOptions_) : dialogs_.saveFile(request);
-    if (!answer || answer->path.isEmpty())
-        return;
-    splitFilterIndex_ = answer->filterIndex;
-    SplitNaming naming = SplitNamingOf(answer->path);
-    if (naming.extension.isEmpty())
-        naming.extension = QStringLiteral(".jpg");
-    const auto write = [this](const QImage& picture, const QString& target) {
-        if (!QFileInfo::exists(target) || dialogs_.confirm(ReplaceQuestion(target)))
-            ImageFile::save(picture, target, resolution(), splitOptions_);
-    };
-    SplitGifProject(project_, naming, write, BarProgressReport(progress));
 }
 
 void GifAnimatorPage::resizeAll()

@@ -301,8 +301,7 @@ TEST(GifPageLargeCanvas, GrowsUpToTheScreenThenScrolls)
     const QPoint corner = page->findChild<GifFrameView*>(QStringLiteral("GIFview"))
                               ->mapFrom(tab->viewport(), shown.bottomRight());
     EXPECT_EQ(corner, QPoint(1919, 1079)) << "the canvas' far corner can be scrolled into view";
-    if (const QString folder = qEnvironmentVariable("KELVARA_SCREENSHOT_DIR"); !folder.isEmpty())
-        window.grab().save(folder + QStringLiteral("/gif_page_large_canvas.png"));
+    test::saveScreenshot(window, QStringLiteral("gif_page_large_canvas.png"));
 }
 
 // The open dialog of "Adds an image" shows the ordinary pointer; the busy

@@ -56,8 +56,7 @@ TEST(VideoWindowFrame, CannotBeMadeSmallerThanItsControls)
     window.resize(300, 200);
     QCoreApplication::processEvents();
     EXPECT_GE(window.width(), 695);
-    if (const QString folder = qEnvironmentVariable("KELVARA_SCREENSHOT_DIR"); !folder.isEmpty())
-        window.grab().save(folder + QStringLiteral("/video_window_minimum.png"));
+    test::saveScreenshot(window, QStringLiteral("video_window_minimum.png"));
     const QRect inside = window.rect();
     for (QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
         if (!button->isVisibleTo(&window))
