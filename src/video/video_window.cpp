@@ -495,6 +495,10 @@ void Tform_video::captureRange(bool saveMode)
         dialogs_.warning(QStringLiteral("Define position correctly please."));
         return;
     }
+    if (const QString problem = RangeProblem(request, positionFormat()); !problem.isEmpty()) {
+        dialogs_.warning(QFileInfo(sourceFile_).fileName() + QStringLiteral(": ") + problem);
+        return;
+    }
 
     const BusyCursor busy;
     const ScopeExit hideGauge([this] {

@@ -148,10 +148,12 @@ TEST_F(VideoWindow, GotoAcceptsTheDurationAndRefusesBeyondIt)
     EXPECT_EQ(shownFrame(), 75);
     gotoSeconds(8);
     EXPECT_TRUE(dialogs.shown.isEmpty());
-    EXPECT_EQ(window->markerPosition(), 8 * kSecond);
+    // The end shows the last frame, and the marker stands where that frame starts.
+    EXPECT_EQ(shownFrame(), 199);
+    EXPECT_EQ(window->markerPosition(), 199 * fixtures::kFrameTime);
     gotoSeconds(9);
     EXPECT_EQ(dialogs.shown, QStringList{"Out of range.\r\nDefine time correctly."});
-    EXPECT_EQ(window->markerPosition(), 8 * kSecond);
+    EXPECT_EQ(window->markerPosition(), 199 * fixtures::kFrameTime);
 }
 
 TEST_F(VideoWindow, FrameFormatCountsFramesInLabelGotoAndStep)
