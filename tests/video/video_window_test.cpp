@@ -175,6 +175,41 @@ TEST_F(VideoWindow, FrameFormatCountsFramesInLabelGotoAndStep)
     EXPECT_EQ(shownFrame(), 117);
 }
 
+// At 30000/1001 no frame starts on a whole 100 ns unit: the picture shown,
+// the frame number shown and the caption of a capture still agree, after
+// Goto, Step and in a range capture.
+TEST_F(VideoWindow, PictureLabelAndCaptionAgreeAtNtscRate)
+{
+    test::ScratchDir dir;
+    const QString ntsc = fixtures::makeIndexedClipAt(dir.file("NTSC.AVI"), fixtures::clipKinds().front(), 60,
+                                                     QStringLiteral("30000/1001"));
+    openClip(ntsc);
+    control<QComboBox>("VFormatComboBox")->setCurrentIndex(1);
+    for (const int frame : {0, 1, 3, 30, 58}) {
+        type("VGotoFrameEdit", QString::number(frame));
+        click("VGotoButton");
+        EXPECT_EQ(timeLabel(), QStringLiteral("%1 / 60").arg(frame));
+        EXPECT_EQ(shownFrame(), frame);
+        click("VStepPButton");
+        EXPECT_EQ(timeLabel(), QStringLiteral("%1 / 60").arg(frame + 1));
+        EXPECT_EQ(shownFrame(), frame + 1);
+        click("VbtCapture");
+        ASSERT_FALSE(sink.frames.empty());
+        EXPECT_EQ(sink.frames.back().caption, QStringLiteral("NTSC.AVI%1").arg(frame + 1));
+        EXPECT_EQ(fixtures::frameIndexOf(sink.frames.back().picture), frame + 1);
+    }
+    sink.frames.clear();
+    type("VInFrame", "0");
+    type("VOutFrame", "6");
+    control<QSpinBox>("VSamplingValueFrame")->setValue(1);
+    click("VbtCaptureRange");
+    ASSERT_EQ(sink.frames.size(), 7u);
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(sink.frames[i].caption, QStringLiteral("NTSC.AVI%1").arg(i));
+        EXPECT_EQ(fixtures::frameIndexOf(sink.frames[i].picture), i);
+    }
+}
+
 TEST_F(VideoWindow, StepsPastEitherEndDoNothing)
 {
     openClip();
@@ -363,6 +398,35 @@ TEST_F(VideoWindow, RangeSaveWritesNamedFilesInTheTypedCase)
 
     click("VbtRangeSave"); // cancelled: nothing more
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files).size(), 3);
+}
+
+// The proposed name has no extension: the chosen format gives it, the dialog
+// gets the current picture as its preview, and a failed write says why.
+TEST_F(VideoWindow, RangeSaveTakesTheExtensionOfTheChosenFormatAndReportsFailures)
+{
+    openClip();
+    test::ScratchDir out;
+    QImage previewed;
+    window->saveChooser = [&](const SaveFileRequest& request, const QImage& preview, ImageSaveOptions&) {
+        previewed = preview;
+        return dialogs.saveFile(request);
+    };
+    dialogs.saveAnswers.push_back({out.file("CLIP_AVI"), 4}); // the proposal, accepted; entry 4 is PNG
+    dialogs.saveAnswers.push_back({out.file("missing/CLIP_AVI"), 4});
+    type("VEdit7", "1");
+    type("VEdit10", "2");
+    control<QDoubleSpinBox>("VSamplingValueTime")->setValue(1);
+    click("VbtRangeSave");
+    EXPECT_FALSE(previewed.isNull());
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files, QDir::Name),
+              (QStringList{"CLIP_AVI_00-00-01-00.png", "CLIP_AVI_00-00-02-00.png"}));
+    EXPECT_EQ(fixtures::frameIndexOf(QImage(out.file("CLIP_AVI_00-00-02-00.png"))), 50);
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join('|').toStdString();
+
+    click("VbtRangeSave");
+    ASSERT_EQ(dialogs.shown.size(), 1) << dialogs.shown.join('|').toStdString();
+    EXPECT_TRUE(dialogs.shown[0].startsWith(out.file("missing/CLIP_AVI_00-00-01-00.png") + ": "))
+        << dialogs.shown[0].toStdString();
 }
 
 // A file nothing can decode says so once, naming it; the controls then do
