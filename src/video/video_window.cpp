@@ -563,7 +563,9 @@ void Tform_video::captureRange(bool saveMode)
                 return SampleResult::LastSample;
             }
         } catch (const KelvaraError& error) {
-            dialogs_.error(error.message()); // the run ends after the first failed sample
+            // A file that cannot be written says why; the run ends after it.
+            if (saveMode)
+                dialogs_.error(error.message());
             return SampleResult::Failed;
         }
         return SampleResult::Continue;
