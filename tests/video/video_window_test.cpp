@@ -210,6 +210,30 @@ TEST_F(VideoWindow, PictureLabelAndCaptionAgreeAtNtscRate)
     }
 }
 
+// A program stream whose clock starts at 0.54 s: the time shown, the picture
+// and the caption of every sample of a range capture agree.
+TEST_F(VideoWindow, ProgramStreamThatStartsLateKeepsItsTimesInTheWindow)
+{
+    test::ScratchDir dir;
+    const QString late = fixtures::makeIndexedClipAt(dir.file("late.mpg"), fixtures::clipKinds()[1], 100,
+                                                     QStringLiteral("25"), QStringLiteral("0.54"));
+    openClip(late);
+    gotoSeconds(3);
+    EXPECT_EQ(timeLabel(), "0:00:03 / 0:00:04");
+    EXPECT_EQ(shownFrame(), 75);
+    type("VEdit7", "1");
+    type("VEdit10", "3");
+    control<QDoubleSpinBox>("VSamplingValueTime")->setValue(0.4);
+    click("VbtCaptureRange");
+    const QStringList captions{"late.mpg_00-00-01-00", "late.mpg_00-00-01-40", "late.mpg_00-00-01-80",
+                               "late.mpg_00-00-02-20", "late.mpg_00-00-02-60", "late.mpg_00-00-03-00"};
+    ASSERT_EQ(sink.frames.size(), size_t(captions.size()));
+    for (int i = 0; i < captions.size(); ++i) {
+        EXPECT_EQ(sink.frames[i].caption, captions[i]);
+        EXPECT_EQ(fixtures::frameIndexOf(sink.frames[i].picture), 25 + 10 * i) << captions[i].toStdString();
+    }
+}
+
 TEST_F(VideoWindow, StepsPastEitherEndDoNothing)
 {
     openClip();
