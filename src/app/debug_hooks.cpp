@@ -1,16 +1,18 @@
 #include "app/debug_hooks.h"
 
 #include "app/main_window.h"
-#include "app/options_dialog.h"
-#include "app/about_box.h"
 #include "frames/frame_store.h"
+#include "platform/error.h"
+#include "platform/ui/screenshot.h"
 #include "platform/ui/thumbnail_view.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QTabWidget>
 #include <QTimer>
+#include <cstdio>
 
 namespace {
 
@@ -33,48 +35,119 @@ QImage demoFrame(int number)
     return picture;
 }
 
-void saveAndQuit(QWidget& widget, const QString& file)
+std::optional<int> wholeNumber(const QCommandLineParser& parser, const QString& name)
 {
-    widget.grab().save(file);
-    QTimer::singleShot(0, qApp, [] {
+    if (!parser.isSet(name))
+        return std::nullopt;
+    bool ok = false;
+    const int value = parser.value(name).toInt(&ok);
+    if (!ok || value < 0)
+        throw KelvaraError(QStringLiteral("--%1: '%2' is not a whole number").arg(name, parser.value(name)));
+    return value;
+}
+
+// The program's windows (menus are top-level widgets too, but no windows).
+QList<QWidget*> windows()
+{
+    QList<QWidget*> found = QApplication::topLevelWidgets();
+    found.removeIf([](const QWidget* widget) { return widget->windowType() == Qt::Popup; });
+    return found;
+}
+
+QWidget* windowNamed(const QString& name)
+{
+    for (QWidget* window : windows()) {
+        if (window->objectName() == name)
+            return window;
+    }
+    return nullptr;
+}
+
+QStringList windowNames()
+{
+    QStringList names;
+    for (const QWidget* window : windows())
+        names << window->objectName();
+    names.sort();
+    return names;
+}
+
+void quitWith(int exitCode)
+{
+    QTimer::singleShot(0, qApp, [exitCode] {
         for (QWidget* window : QApplication::topLevelWidgets())
             window->close();
-        QApplication::quit();
+        QApplication::exit(exitCode);
+    });
+}
+
+void failAndQuit(const QString& message)
+{
+    std::fprintf(stderr, "kelvara: %s\n", qPrintable(message));
+    quitWith(1);
+}
+
+// Saves the window a moment after start-up, then quits.
+void takeScreenshot(QWidget& window, const QString& file)
+{
+    window.show();
+    // Time for the window to lay itself out and for thumbnails to load.
+    QTimer::singleShot(800, &window, [&window, file] {
+        try {
+            SaveScreenshot(window, file);
+            quitWith(0);
+        } catch (const KelvaraError& error) {
+            failAndQuit(error.message());
+        }
     });
 }
 
 } // namespace
 
-void RunDebugHooks(TForm1& form)
+DebugHooks ParseDebugHooks(const QStringList& arguments)
 {
-    const int frames = qEnvironmentVariableIntValue("KELVARA_DEMO_FRAMES");
-    for (int i = 0; i < frames; ++i)
-        form.frameStore().addFrame(demoFrame(i), QStringLiteral("clip_avi_00-00-%1-00").arg(i * 5, 2, 10, QLatin1Char('0')));
+    QCommandLineParser parser;
+    parser.addOption(ScreenshotOption());
+    parser.addOption({QStringLiteral("window"), QStringLiteral("The window to picture."), QStringLiteral("NAME")});
+    parser.addOption({QStringLiteral("page"), QStringLiteral("Its tab page to show."), QStringLiteral("N")});
+    parser.addOption({QStringLiteral("select"), QStringLiteral("The thumbnail to select."), QStringLiteral("N")});
+    parser.addOption({QStringLiteral("demo-frames"), QStringLiteral("Frames to add."), QStringLiteral("N")});
+    if (!parser.parse(arguments))
+        throw KelvaraError(parser.errorText());
 
-    if (qEnvironmentVariableIsSet("KELVARA_SCREENSHOT_SELECT")) {
+    DebugHooks hooks;
+    hooks.screenshot = parser.value(ScreenshotOption());
+    if (parser.isSet(QStringLiteral("window")))
+        hooks.window = parser.value(QStringLiteral("window"));
+    hooks.page = wholeNumber(parser, QStringLiteral("page"));
+    hooks.select = wholeNumber(parser, QStringLiteral("select"));
+    hooks.demoFrames = wholeNumber(parser, QStringLiteral("demo-frames")).value_or(0);
+    return hooks;
+}
+
+void RunDebugHooks(TForm1& form, const DebugHooks& hooks)
+{
+    for (int i = 0; i < hooks.demoFrames; ++i)
+        form.frameStore().addFrame(demoFrame(i),
+                                   QStringLiteral("clip_avi_00-00-%1-00").arg(i * 5, 2, 10, QLatin1Char('0')));
+    if (hooks.select) {
         // As if the user clicked the thumbnail.
         if (auto* view = form.findChild<ThumbnailView*>(QStringLiteral("ImageEnMView1")))
-            view->setCurrentRow(qEnvironmentVariableIntValue("KELVARA_SCREENSHOT_SELECT"));
+            view->setCurrentRow(*hooks.select);
     }
-    if (qEnvironmentVariableIsSet("KELVARA_SCREENSHOT_PAGE")) {
-        const int page = qEnvironmentVariableIntValue("KELVARA_SCREENSHOT_PAGE");
-        if (auto* pages = form.findChild<QTabWidget*>(QStringLiteral("PageControl2")))
-            pages->setCurrentIndex(page);
-        if (auto* pages = form.options().findChild<QTabWidget*>(QStringLiteral("PageControl1")))
-            pages->setCurrentIndex(page);
-    }
-    const QString aboutShot = qEnvironmentVariable("KELVARA_SCREENSHOT_ABOUT");
-    if (!aboutShot.isEmpty()) {
-        form.aboutBox().show();
-        QTimer::singleShot(800, &form, [&form, aboutShot] { saveAndQuit(form.aboutBox(), aboutShot); });
+    if (!hooks.page && hooks.screenshot.isEmpty())
+        return;
+    QWidget* window = windowNamed(hooks.window);
+    if (!window) {
+        failAndQuit(QStringLiteral("--window: no window named %1 (there are %2)")
+                        .arg(hooks.window, windowNames().join(QStringLiteral(", "))));
         return;
     }
-    const QString mainShot = qEnvironmentVariable("KELVARA_SCREENSHOT");
-    const QString optionsShot = qEnvironmentVariable("KELVARA_SCREENSHOT_OPTIONS");
-    if (!optionsShot.isEmpty()) {
-        form.options().show();
-        QTimer::singleShot(800, &form, [&form, optionsShot] { saveAndQuit(form.options(), optionsShot); });
-    } else if (!mainShot.isEmpty()) {
-        QTimer::singleShot(800, &form, [&form, mainShot] { saveAndQuit(form, mainShot); });
+    if (hooks.page) {
+        // The window's own pages: its outermost tab widget.
+        if (auto* pages = window->findChild<QTabWidget*>())
+            pages->setCurrentIndex(*hooks.page);
     }
+    if (!hooks.screenshot.isEmpty())
+        takeScreenshot(*window, hooks.screenshot);
 }

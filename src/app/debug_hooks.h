@@ -1,13 +1,32 @@
 #pragma once
 // Developer hooks for looking at the program without a person at the screen,
-// switched on by environment variables:
-//   KELVARA_DEMO_FRAMES=<n>            adds n generated frames after start-up
-//   KELVARA_SCREENSHOT=<file.png>      saves the main window and quits
-//   KELVARA_SCREENSHOT_OPTIONS=<file.png>  saves the Options dialog and quits
-//   KELVARA_SCREENSHOT_ABOUT=<file.png>    saves the About box and quits
-//   KELVARA_SCREENSHOT_PAGE=<n>        shows page n of the main window and of
-//                                      the Options dialog first
-//   KELVARA_SCREENSHOT_SELECT=<n>      selects thumbnail n as the user would
+// switched on from kelvara's command line:
+//   --screenshot FILE   saves a picture of a window as FILE, then quits
+//   --window NAME       that window by its designer name (default Form1, the
+//                       main window; also fOptions, AboutForm, form_video, Form22)
+//   --page N            shows tab page N of that window first
+//   --select N          selects thumbnail N as the user would
+//   --demo-frames N     adds N generated frames after start-up
+// e.g.  xvfb-run ./build/bin/kelvara --demo-frames 6 --select 2 --screenshot main.png
+#include <QString>
+#include <QStringList>
+#include <optional>
+
 class TForm1;
 
-void RunDebugHooks(TForm1& form);
+struct DebugHooks {
+    QString screenshot; // empty: no picture, the program runs as usual
+    QString window = QStringLiteral("Form1");
+    std::optional<int> page;
+    std::optional<int> select;
+    int demoFrames = 0;
+};
+
+// Reads the hooks from the program's arguments (the first is the program).
+// Raises KelvaraError naming the bad option or value.
+DebugHooks ParseDebugHooks(const QStringList& arguments);
+
+// Applies the hooks once the long-lived windows exist. A screenshot that
+// cannot be taken or saved ends the program with exit code 1 and the reason
+// on stderr.
+void RunDebugHooks(TForm1& form, const DebugHooks& hooks);

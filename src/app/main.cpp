@@ -1,15 +1,19 @@
 // kelvara: the desktop program.
+#include "app/avi_creator_wiring.h"
 #include "app/debug_hooks.h"
 #include "app/gif_animator_wiring.h"
 #include "app/image_editor_wiring.h"
+#include "app/split_avi_wiring.h"
 #include "app/video_wiring.h"
 #include "app/main_window.h"
+#include "platform/error.h"
 #include "platform/frame_memory.h"
 #include "platform/settings/settings_store.h"
 #include "platform/ui/qt_dialogs.h"
 
 #include <QApplication>
 #include <QStandardPaths>
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
@@ -18,6 +22,14 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Kelvara"));
     QApplication::setApplicationVersion(QStringLiteral("7.7"));
     QApplication::setOrganizationName(QStringLiteral("Zelt"));
+
+    DebugHooks hooks;
+    try {
+        hooks = ParseDebugHooks(QApplication::arguments());
+    } catch (const KelvaraError& error) {
+        std::fprintf(stderr, "kelvara: %s\n", qPrintable(error.message()));
+        return 2;
+    }
 
     QtDialogs dialogs;
     SettingsStore settings;
@@ -28,7 +40,9 @@ int main(int argc, char** argv)
     InstallImageEditor(form, imageSaveDialogChooser(&form));
     InstallGifAnimator(form);
     InstallVideoWindows(form);
+    InstallAviCreator(form, settings);
+    InstallAviSplitter(form);
     form.show();
-    RunDebugHooks(form);
+    RunDebugHooks(form, hooks);
     return app.exec();
 }

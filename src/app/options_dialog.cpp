@@ -1,9 +1,9 @@
 #include "app/options_dialog.h"
 
-#include "app/sample_pictures.h"
-#include "transitions/transition_kinds.h"
 #include "platform/numbers.h"
 #include "platform/ui/image_view.h"
+#include "transitions/sample_pictures.h"
+#include "transitions/transition_kinds.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

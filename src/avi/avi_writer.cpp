@@ -185,6 +185,14 @@ void AviWriter::release()
     begun_ = false;
 }
 
+void AviWriter::CancelVideo() noexcept
+{
+    release();
+    ended_ = false;
+    aborted_ = false;
+    frameCount_ = 0;
+}
+
 void AviWriter::BeginVideo()
 {
     release();

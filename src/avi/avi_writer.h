@@ -135,6 +135,12 @@ public:
     // + 8 hex digits. Always ends idle, with the temporary file removed.
     void WriteVideo();
 
+    // Abandons the file in progress, at any stage: releases everything and
+    // removes the temporary and partial files it made; the file to be
+    // replaced is left as it was. The writer is idle afterwards, with no
+    // frames counted. Never raises.
+    void CancelVideo() noexcept;
+
     // Frames added since BeginVideo.
     int32_t FrameCount() const { return frameCount_; }
 

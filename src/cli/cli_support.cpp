@@ -3,7 +3,16 @@
 #include "platform/error.h"
 
 #include <QFileInfo>
+#include <QImageReader>
+#include <QRegularExpression>
 #include <cstdio>
+
+namespace {
+
+// Pictures larger than this are refused before any pixel is decoded.
+constexpr qint64 kMaxPicturePixels = 8192LL * 8192;
+
+} // namespace
 
 std::optional<QString> CommandLine::takeOption(const QString& name)
 {
@@ -45,4 +54,65 @@ void checkOutputFree(const QString& path, bool overwrite)
 {
     if (!overwrite && QFileInfo::exists(path))
         throw KelvaraError(path + QStringLiteral(" exists (use --overwrite)"));
+}
+
+QSize parseAviFrameSize(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(\\d{1,5})x(\\d{1,5})$"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    const QSize size = match.hasMatch() ? QSize(match.captured(1).toInt(), match.captured(2).toInt()) : QSize();
+    if (size.width() < 1 || size.height() < 1 || size.width() > 65535 || size.height() > 65535)
+        throw KelvaraError(QStringLiteral("--size must be WxH with sides 1..65535, not ") + text);
+    return size;
+}
+
+AviPixelFormat parseAviBits(const QString& text)
+{
+    static const std::pair<const char*, AviPixelFormat> formats[] = {
+        {"1", AviPixelFormat::Bits1}, {"4", AviPixelFormat::Bits4}, {"8", AviPixelFormat::Bits8},
+        {"24", AviPixelFormat::Bits24}, {"32", AviPixelFormat::Bits32}};
+    for (const auto& [bits, format] : formats)
+        if (text == QLatin1String(bits))
+            return format;
+    throw KelvaraError(QStringLiteral("--bits must be 1, 4, 8, 24 or 32, not ") + text);
+}
+
+QSize parseCanvasSize(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(\\d{1,4})x(\\d{1,4})$"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    const QSize size = match.hasMatch() ? QSize(match.captured(1).toInt(), match.captured(2).toInt()) : QSize();
+    if (size.isEmpty())
+        throw KelvaraError(QStringLiteral("--size must be WxH with sides 1..9999: ") + text);
+    return size;
+}
+
+QColor parseBackgroundColor(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^#?[0-9A-Fa-f]{6}$"));
+    if (!pattern.match(text).hasMatch())
+        throw KelvaraError(QStringLiteral("--background must be RRGGBB: ") + text);
+    return QColor::fromRgb(text.right(6).toUInt(nullptr, 16));
+}
+
+QSize pictureSize(QImageReader& reader, const QString& path)
+{
+    const QSize size = reader.size();
+    if (!size.isValid())
+        throw KelvaraError(path + QStringLiteral(": ") + reader.errorString());
+    if (qint64(size.width()) * size.height() > kMaxPicturePixels)
+        throw KelvaraError(QStringLiteral("%1: picture too large (%2x%3)").arg(path).arg(size.width()).arg(size.height()));
+    return size;
+}
+
+QImage readPicture(const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        throw KelvaraError(path + QStringLiteral(": file not found"));
+    QImageReader reader(path);
+    pictureSize(reader, path);
+    QImage picture = reader.read();
+    if (picture.isNull())
+        throw KelvaraError(path + QStringLiteral(": ") + reader.errorString());
+    return picture;
 }

@@ -7,35 +7,17 @@
 
 #include <QFileInfo>
 #include <QImageReader>
-#include <QRegularExpression>
 #include <algorithm>
 
 namespace {
 
-// Pictures larger than this are refused before any pixel is decoded.
-constexpr qint64 kMaxPicturePixels = 8192LL * 8192;
 constexpr int kMaxCanvasSide = 9999;
-
-QSize pictureSize(QImageReader& reader, const QString& path)
-{
-    const QSize size = reader.size();
-    if (!size.isValid())
-        throw KelvaraError(path + QStringLiteral(": ") + reader.errorString());
-    if (qint64(size.width()) * size.height() > kMaxPicturePixels)
-        throw KelvaraError(QStringLiteral("%1: picture too large (%2x%3)").arg(path).arg(size.width()).arg(size.height()));
-    return size;
-}
 
 std::optional<QImage> loadPicture(const QString& path)
 {
     if (!QFileInfo::exists(path))
         return std::nullopt;
-    QImageReader reader(path);
-    pictureSize(reader, path);
-    QImage picture = reader.read();
-    if (picture.isNull())
-        throw KelvaraError(path + QStringLiteral(": ") + reader.errorString());
-    return picture;
+    return readPicture(path);
 }
 
 QSize largestFrame(const QStringList& paths)
@@ -48,24 +30,6 @@ QSize largestFrame(const QStringList& paths)
         largest = largest.expandedTo(pictureSize(reader, path));
     }
     return largest;
-}
-
-QSize parseSize(const QString& text)
-{
-    static const QRegularExpression pattern(QStringLiteral("^(\\d{1,4})x(\\d{1,4})$"));
-    const QRegularExpressionMatch match = pattern.match(text);
-    const QSize size = match.hasMatch() ? QSize(match.captured(1).toInt(), match.captured(2).toInt()) : QSize();
-    if (size.isEmpty())
-        throw KelvaraError(QStringLiteral("--size must be WxH with sides 1..9999: ") + text);
-    return size;
-}
-
-QColor parseColor(const QString& text)
-{
-    static const QRegularExpression pattern(QStringLiteral("^#?[0-9A-Fa-f]{6}$"));
-    if (!pattern.match(text).hasMatch())
-        throw KelvaraError(QStringLiteral("--background must be RRGGBB: ") + text);
-    return QColor::fromRgb(text.right(6).toUInt(nullptr, 16));
 }
 
 int parseDelay(const QString& text)
@@ -94,10 +58,10 @@ int runGif(const QStringList& args)
 
     GifSaveProject project;
     project.frameDelay = delay ? parseDelay(*delay) : project.frameDelay;
-    project.background = background ? parseColor(*background) : project.background;
+    project.background = background ? parseBackgroundColor(*background) : project.background;
     project.backward = backward;
     const QSize largest = largestFrame(frames); // also checks that every frame can be read
-    project.size = size ? parseSize(*size) : largest;
+    project.size = size ? parseCanvasSize(*size) : largest;
     if (project.size.width() > kMaxCanvasSide || project.size.height() > kMaxCanvasSide)
         throw KelvaraError(QStringLiteral("canvas larger than 9999x9999; give --size"));
     for (const QString& frame : frames)

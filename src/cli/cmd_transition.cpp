@@ -10,7 +10,6 @@
 #include "platform/numbers.h"
 
 #include <QDir>
-#include <QImageReader>
 #include <QSaveFile>
 #include <limits>
 
@@ -24,15 +23,6 @@ constexpr int32_t kMaxSteps = 100000;
 // The engine keeps four 32-bit pictures of A's size; beyond this they would
 // need gigabytes.
 constexpr qint64 kMaxPixels = 40'000'000;
-
-QImage readPicture(const QString& path)
-{
-    QImageReader reader(path);
-    QImage picture = reader.read();
-    if (picture.isNull())
-        throw KelvaraError(QStringLiteral("cannot read %1: %2").arg(path, reader.errorString()));
-    return picture;
-}
 
 QRgb parseBackground(const QString& text)
 {

@@ -22,12 +22,19 @@ constexpr Subcommand kSubcommands[] = {
     {"gif", runGif,
      "gif FRAME... --out FILE.gif [--delay MS] [--background RRGGBB] [--size WxH] [--backward] [--overwrite]"},
     {"gif-split", runGifSplit, "gif-split FILE.gif --out-dir DIR [--format EXT] [--base NAME] [--overwrite]"},
+    {"gif-transition", runGifTransition,
+     "gif-transition A B --kind K --out-dir DIR [--background RRGGBB] [--size WxH] [--overwrite]"},
     {"transition", runTransition,
      "transition A B --kind K --steps N --out-dir DIR [--background RRGGBB] [--overwrite]"},
     {"compressors", runCompressors, "compressors [--size WxH] [--bits 1|4|8|24|32]"},
     {"grab", runGrab,
      "grab VIDEO --out-dir DIR (--in S --out S --every S | --in-frame F --out-frame F --every-frames N)"
      " [--format EXT] [--stamp 0..3] [--overwrite]"},
+    {"avi", runAvi,
+     "avi SLIDE... --out FILE.avi|.mp4|.mkv --size WxH [--fps TEXT] [--codec FOURCC] [--quality NAME]"
+     " [--bits 1|4|8|24|32] [--effect K|random] [--duration S] [--transition S] [--background RRGGBB]"
+     " [--no-stretch] [--overwrite]"},
+    {"split-avi", runSplitAvi, "split-avi SOURCE.avi --video OUT.avi --audio OUT.wav [--overwrite]"},
 };
 
 void printUsage(FILE* stream)

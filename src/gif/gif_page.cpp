@@ -9,6 +9,8 @@
 #include "gif/gif_project.h"
 #include "gif/gif_save.h"
 #include "gif/gif_split.h"
+#include "gif/gif_transition.h"
+#include "gif/gif_transition_form.h"
 #include "gif/image_series_dialog.h"
 #include "platform/error.h"
 #include "platform/image/image_file.h"
@@ -69,6 +71,7 @@ std::vector<GifAnimatorPage::ControlRow> GifAnimatorPage::controlRows()
 {
     const auto frames = [this] { return !project_.empty(); };
     const auto selected = [this] { return !project_.empty() && currentIndex() >= 0; };
+    const auto hasNext = [this, selected] { return selected() && currentIndex() < project_.count() - 1; };
     const auto control = [this](const char* name) { return findChild<QWidget*>(QString::fromLatin1(name)); };
     std::vector<ControlRow> rows = {
         {control("SpeedButton23"), [this] { return project_.store().count() > 0; }},
@@ -84,7 +87,8 @@ std::vector<GifAnimatorPage::ControlRow> GifAnimatorPage::controlRows()
         {control("SpeedButton16"), selected},
         {control("SpeedButton21"), selected},
         {control("SpeedButton17"), [this, selected] { return selected() && currentIndex() > 0; }},
-        {control("SpeedButton18"), [this, selected] { return selected() && currentIndex() < project_.count() - 1; }},
+        {control("SpeedButton18"), hasNext},
+        {control("btAddTransition"), hasNext},
     };
     return rows;
 }
@@ -495,4 +499,19 @@ bool GifAnimatorPage::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void GifAnimatorPage::addTransition()
+{
+    const auto* effects = findChild<QListWidget*>(QStringLiteral("ListBox4"));
+    const BusyCursor busy;
+    ProgressBarGuard bar(progress_, kGifTransitionProgress);
+    // The effect is read anew at every step, so a change while it runs counts.
+    AddGifTransition(project_, currentIndex(), [effects] { return effects->currentRow(); }, BarProgressReport(bar));
+}
+
+void GifAnimatorPage::showTransitionDemo()
+{
+    TTransitForm demo(this);
+    demo.exec();
 }

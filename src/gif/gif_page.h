@@ -117,6 +117,8 @@ private:
     void globalSizeEdited();
     void orderChanged();
     void previewToggled();
+    void addTransition();
+    void showTransitionDemo();
     void startPreview();
 
     GifProject& project_;

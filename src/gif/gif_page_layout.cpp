@@ -2,6 +2,8 @@
 // The tool-button table also names the handler each button runs, so a
 // button's name, hint, icon and action are written once.
 #include "gif/gif_page.h"
+
+#include "transitions/gif_transition_effects.h"
 #include "gif/gif_preview.h"
 
 #include <QFrame>
@@ -20,13 +22,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const char* const kTransitionNames[] = {
-    "CrossDissolve", "FadeOutIn", "LeftRight", "RightLeft", "UpDown", "DownUp",
-    "FromUpLeft", "FromUpRight", "FromBottomLeft", "FromBottomRight", "MoveLeftRight1", "MoveLeftRight2",
-    "MoveRightLeft1", "MoveRightLeft2", "MoveUpDown1", "MoveUpDown2", "MoveDownUp1", "MoveDownUp2",
-    "RandomPoints", "RandomBoxes", "Center1", "Center2", "CenterZoom1", "CenterZoom2",
-};
 
 QToolButton* toolButton(const char* name, const char* hint, const QIcon& icon)
 {
@@ -205,24 +200,24 @@ QGroupBox* GifAnimatorPage::buildCurrentGroup()
     return current;
 }
 
-// " Transition effect ": the list and its buttons; generating lands later.
+// " Transition effect ": the effect list and its buttons.
 QGroupBox* GifAnimatorPage::buildTransitionGroup()
 {
     auto* transition = new QGroupBox(QStringLiteral(" Transition effect "));
     transition->setObjectName(QStringLiteral("GroupBox7"));
     auto* effects = new QListWidget;
     effects->setObjectName(QStringLiteral("ListBox4"));
-    for (const char* name : kTransitionNames)
-        effects->addItem(QString::fromLatin1(name));
+    effects->addItems(GifTransitionNames());
     effects->setCurrentRow(0);
     effects->setFixedHeight(64);
     auto* addEffect = new QPushButton(QStringLiteral("Add"));
     addEffect->setObjectName(QStringLiteral("btAddTransition"));
     addEffect->setToolTip(QStringLiteral("Adds the selected transition effect \r\nbetween the current image and the next image"));
     addEffect->setEnabled(false);
+    bindClick(addEffect, &GifAnimatorPage::addTransition);
     auto* demo = new QPushButton(QStringLiteral("Demo"));
     demo->setObjectName(QStringLiteral("btTransitionDemo"));
-    demo->setEnabled(false);
+    bindClick(demo, &GifAnimatorPage::showTransitionDemo);
     auto* transitionLayout = new QHBoxLayout(transition);
     transitionLayout->setContentsMargins(6, 2, 6, 4);
     transitionLayout->addWidget(effects, 1);

@@ -29,10 +29,13 @@ struct RowMap {
         return uchar(j % OutBytes == 3 ? 16 : InBytes * (j / OutBytes) + order[j % OutBytes]);
     }
 
+    // The group's bytes in output order; GCC and clang both take the
+    // indices as constants.
     template <int... J>
-    static constexpr Bytes16 mask(std::integer_sequence<int, J...>)
+    __attribute__((target("ssse3"))) static Bytes16 shuffle(Bytes16 group, Bytes16 opaque,
+                                                            std::integer_sequence<int, J...>)
     {
-        return Bytes16{maskByte(J)...};
+        return __builtin_shufflevector(group, opaque, maskByte(J)...);
     }
 
     // One pixel at a time, which the compiler vectorises as far as plain SSE2 allows.
@@ -51,7 +54,6 @@ struct RowMap {
     __attribute__((target("ssse3"))) static void shuffled(const uchar* __restrict in, int width,
                                                           uchar* __restrict out)
     {
-        constexpr Bytes16 kMask = mask(std::make_integer_sequence<int, 16>());
         constexpr Bytes16 kOpaque = {255, 255, 255, 255, 255, 255, 255, 255,
                                      255, 255, 255, 255, 255, 255, 255, 255};
         // A group reads and writes 16 bytes: stop while both stay in the row.
@@ -60,7 +62,7 @@ struct RowMap {
         for (; x + kReach <= width; x += kGroup) {
             Bytes16 group;
             std::memcpy(&group, in + InBytes * x, sizeof group);
-            const Bytes16 mapped = __builtin_shuffle(group, kOpaque, kMask);
+            const Bytes16 mapped = shuffle(group, kOpaque, std::make_integer_sequence<int, 16>());
             std::memcpy(out + OutBytes * x, &mapped, sizeof mapped);
         }
         plain(in + InBytes * x, width - x, out + OutBytes * x);

@@ -1,7 +1,7 @@
 // The Options dialog, driven through its controls by object name.
 #include "app/options_dialog.h"
-#include "app/sample_pictures.h"
 #include "platform/ui/image_view.h"
+#include "transitions/sample_pictures.h"
 
 #include "test_support.h"
 

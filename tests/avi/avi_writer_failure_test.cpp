@@ -1,25 +1,21 @@
-// AviWriter where the file system says no: a read-only folder and a full disk.
-// A full disk is simulated with a file-size limit (RLIMIT_FSIZE) on this
-// process, which makes writes past the limit fail with EFBIG just as a full
-// disk makes them fail with ENOSPC, without needing a mount.
+// AviWriter where the file system says no: a read-only folder and a full disk
+// (file_system_faults.h says how they are simulated).
 #include "avi/avi_writer.h"
 #include "avi_writer_probe.h"
+#include "file_system_faults.h"
 #include "platform/error.h"
 #include "test_support.h"
 
 #include <QDir>
 #include <QFile>
-#include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
-#include <sys/fsuid.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
-constexpr uid_t kNobody = 65534;
+using avitest::FileSizeLimit;
+using avitest::UnprivilegedFileAccess;
 
 QImage frame() { return test::patternImage(320, 240, 5).convertToFormat(QImage::Format_RGB32); }
 
@@ -40,47 +36,6 @@ QStringList filesIn(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
 }
-
-// While alive, this thread's file access is checked as the user nobody when
-// the tests run as root (root ignores permissions otherwise).
-class UnprivilegedFileAccess {
-public:
-    UnprivilegedFileAccess() : root_(geteuid() == 0)
-    {
-        if (root_)
-            setfsuid(kNobody);
-    }
-    ~UnprivilegedFileAccess()
-    {
-        if (root_)
-            setfsuid(0);
-    }
-
-private:
-    bool root_;
-};
-
-// While alive, no file of this process may grow beyond `bytes`.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &previous_);
-        rlimit limited = previous_;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-
-private:
-    rlimit previous_{};
-    void (*previousHandler_)(int) = nullptr;
-};
 
 class AviWriterFailure : public ::testing::Test {
 protected:

@@ -355,10 +355,9 @@ TEST_F(EditorFixture, ADamagedFrameFileIsReportedOnceAndKept)
 
 TEST_F(EditorFixture, Screenshot)
 {
-    // Set KELVARA_SCREENSHOTS to a folder to look at the page.
-    const QString folder = qEnvironmentVariable("KELVARA_SCREENSHOTS");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "KELVARA_SCREENSHOTS not set";
+    // Pictures of the page for a person to look at.
+    if (test::screenshotFolder().isEmpty())
+        GTEST_SKIP() << "run with --screenshot DIR to save pictures of the page";
     ASSERT_TRUE(test::runFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                                  QStringLiteral("testsrc2=size=640x360"), QStringLiteral("-frames:v"),
                                  QStringLiteral("1"), QStringLiteral("-pix_fmt"), QStringLiteral("bgr24"),
@@ -376,6 +375,6 @@ TEST_F(EditorFixture, Screenshot)
         }
         if (QLatin1String(option) == QLatin1String("HSV"))
             control<QSlider>("tbHsvHue")->setValue(90);
-        page->grab().save(folder + QStringLiteral("/editor_%1.png").arg(QLatin1String(option)));
+        test::saveScreenshot(*page, QStringLiteral("editor_%1.png").arg(QLatin1String(option)));
     }
 }

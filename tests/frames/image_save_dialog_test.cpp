@@ -84,11 +84,10 @@ TEST(ImageSaveDialog, OpensOnTheRequestedEntryWithAPreviewAndAdvancedOptions)
     dialog.findChild<QPushButton*>(QStringLiteral("btAdvanced"))->click();
     EXPECT_EQ(dialog.options().pngCompression, 1);
 
-    const QString folder = qEnvironmentVariable("KELVARA_SCREENSHOTS");
-    if (!folder.isEmpty()) {
+    if (!test::screenshotFolder().isEmpty()) {
         dialog.resize(900, 500);
         dialog.show();
-        dialog.grab().save(folder + QStringLiteral("/save_dialog.png"));
+        test::saveScreenshot(dialog, QStringLiteral("save_dialog.png"));
     }
 }
 

@@ -113,11 +113,9 @@ TEST(PrintFrames, PrintLoadsExistingFramesHidesTheProgressAndShowsThePreview)
         dialog->preview()->updatePreview();
         previewPages = dialog->preview()->pageCount();
         dialog->findChild<QComboBox*>(QStringLiteral("cbSizeMode"))->setCurrentText(QStringLiteral("Stretch to page"));
-        const QString folder = qEnvironmentVariable("KELVARA_SCREENSHOTS");
         QApplication::processEvents();
         dialog->preview()->fitInView();
-        if (!folder.isEmpty())
-            dialog->grab().save(folder + QStringLiteral("/print_dialog.png"));
+        test::saveScreenshot(*dialog, QStringLiteral("print_dialog.png"));
         dialog->reject();
     });
     poll.start();

@@ -19,7 +19,6 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -406,10 +405,7 @@ TEST_F(GifPageTest, PreviewPlaysComposedFramesBackwardInALoop)
     // It wraps round after the last picture.
     std::vector<int> shown;
     QObject::connect(preview, &GifPreviewView::pictureShown, [&](int index) { shown.push_back(index); });
-    QElapsedTimer clock;
-    clock.start();
-    while (shown.size() < 4 && clock.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    test::waitUntil([&] { return shown.size() >= 4; });
     ASSERT_GE(shown.size(), 4u);
     EXPECT_EQ(shown[0], 1);
     EXPECT_EQ(shown[2], 0);
@@ -487,34 +483,30 @@ TEST_F(GifPageTest, ControlRowsFollowTheProject)
 namespace {
 
 // Pictures of the page and the series dialog for a person to look at; only
-// when KELVARA_SCREENSHOT_DIR names a folder.
+// when the test program is run with --screenshot DIR.
 TEST_F(GifPageTest, Screenshots)
 {
-    const QString folder = qEnvironmentVariable("KELVARA_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "KELVARA_SCREENSHOT_DIR not set";
+    if (test::screenshotFolder().isEmpty())
+        GTEST_SKIP() << "run with --screenshot DIR to save pictures of the page";
     page.resize(565, 560);  // what the main window gives the page after growing for 320 x 240
     for (int k = 0; k < 4; ++k)
         store.addFrame(test::patternImage(320, 240, quint32(k + 1)), QStringLiteral("f"));
     click("SpeedButton23");
     selectRow(1);
     control<QSpinBox>("UpDown18")->setValue(20);
-    page.grab().save(folder + QStringLiteral("/gif_page.png"));
+    test::saveScreenshot(page, QStringLiteral("gif_page.png"));
 
     for (const char* name : {"a.png", "b.png", "c.jpg", "d.gif"})
         test::patternImage(260, 180, 7).save(files.file(QString::fromLatin1(name)));
     series.setFolder(files.path());
-    QElapsedTimer clock;
-    clock.start();
-    while (!series.listingReady() && clock.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    test::waitUntil([&] { return series.listingReady(); });
     series.selectFiles({QStringLiteral("a.png"), QStringLiteral("b.png")});
     series.btAddClick();
     series.selectFiles({QStringLiteral("c.jpg")});
     series.ShellListView1Click();
     series.show();
     QCoreApplication::processEvents();
-    series.grab().save(folder + QStringLiteral("/series_dialog.png"));
+    test::saveScreenshot(series, QStringLiteral("series_dialog.png"));
 }
 
 } // namespace

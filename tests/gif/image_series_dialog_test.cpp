@@ -7,7 +7,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
@@ -37,10 +36,7 @@ protected:
     {
         dialog.setFolder(QString());
         dialog.setFolder(folder.path());
-        QElapsedTimer clock;
-        clock.start();
-        while (!dialog.listingReady() && clock.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        test::waitUntil([&] { return dialog.listingReady(); }, std::chrono::seconds(10));
         QCoreApplication::processEvents();
         return dialog.listedFiles();
     }

@@ -1,11 +1,15 @@
 #include "test_support.h"
 
 #include "platform/error.h"
+#include "platform/ui/screenshot.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace test {
@@ -43,12 +47,26 @@ bool runFfmpeg(const QStringList& arguments)
     return result.exitCode == 0;
 }
 
-QString cliPath()
+namespace {
+
+QString builtProgram(const QString& name)
 {
     const QByteArray binaryDir = qgetenv("KELVARA_BINARY_DIR");
     if (!binaryDir.isEmpty())
-        return QString::fromLocal8Bit(binaryDir) + QStringLiteral("/bin/kelvara-cli");
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/kelvara-cli");
+        return QString::fromLocal8Bit(binaryDir) + QStringLiteral("/bin/") + name;
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/") + name;
+}
+
+} // namespace
+
+QString cliPath()
+{
+    return builtProgram(QStringLiteral("kelvara-cli"));
+}
+
+QString programPath()
+{
+    return builtProgram(QStringLiteral("kelvara"));
 }
 
 QString imageDifference(const QImage& expected, const QImage& actual)
@@ -92,6 +110,36 @@ QImage patternImage(int width, int height, quint32 seed)
             row[x] = static_cast<uchar>(random.bounded(256));
     }
     return image;
+}
+
+bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout)
+{
+    const QDeadlineTimer deadline(timeout);
+    QTimer wake;
+    wake.start(10);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return done();
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+QString screenshotFolder()
+{
+    // By now GoogleTest has taken its own flags out of the arguments.
+    QCommandLineParser parser;
+    parser.addOption(ScreenshotOption());
+    parser.parse(QCoreApplication::arguments());
+    return parser.value(ScreenshotOption());
+}
+
+void saveScreenshot(QWidget& widget, const QString& name)
+{
+    const QString folder = screenshotFolder();
+    if (folder.isEmpty())
+        return;
+    EXPECT_EQ(errorOf([&] { SaveScreenshot(widget, QDir(folder).filePath(name)); }), QString());
 }
 
 } // namespace test

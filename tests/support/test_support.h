@@ -1,11 +1,15 @@
 #pragma once
 // Helpers for tests: scratch folders, running the fixture tools (ffmpeg,
-// dvdauthor, ...) and comparing pictures with a useful failure message.
+// dvdauthor, ...), comparing pictures with a useful failure message, waiting
+// for the event loop, and screenshots for a person to look at.
 #include <QImage>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <chrono>
 #include <functional>
+
+class QWidget;
 
 namespace test {
 
@@ -33,8 +37,10 @@ ToolResult runTool(const QString& program, const QStringList& arguments, int tim
 // Returns true on success.
 bool runFfmpeg(const QStringList& arguments);
 
-// Where kelvara-cli lives in the build tree (the tests run from the build).
+// Where kelvara-cli and kelvara live in the build tree (the tests run from
+// the build).
 QString cliPath();
+QString programPath();
 
 // Describes the first differing pixel of two pictures, or empty when equal in
 // size and RGB content; use as EXPECT_EQ(test::imageDifference(a, b), "").
@@ -46,5 +52,19 @@ QString errorOf(const std::function<void()>& action);
 
 // A picture of the given size filled with a deterministic pattern (seeded).
 QImage patternImage(int width, int height, quint32 seed = 1);
+
+// Lets events run until `done` holds or `timeout` has passed, and says
+// whether it holds. Waits in the event loop rather than sleeping: it wakes
+// for every event, and every few milliseconds for a condition that another
+// thread changes without posting one.
+bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+
+// The folder this test program was given as `--screenshot DIR`; empty when
+// it was not, and then screenshot tests skip themselves.
+QString screenshotFolder();
+
+// Saves a picture of the widget as DIR/name when the program was given a
+// folder (see SaveScreenshot); does nothing otherwise.
+void saveScreenshot(QWidget& widget, const QString& name);
 
 } // namespace test

@@ -503,20 +503,19 @@ TEST(OpenRouting, GoesByTheLowerCasedExtension)
     EXPECT_EQ(filters.last(), QStringLiteral("Any file (*)"));
 }
 
-// Not a check: with KELVARA_SCREENSHOT_DIR set, saves the window with a frame
-// and its ruler for a person to look at.
+// Not a check: run with --screenshot DIR, saves the window with a frame and
+// its ruler for a person to look at.
 TEST_F(VideoWindow, Screenshot)
 {
-    const QByteArray folder = qgetenv("KELVARA_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "set KELVARA_SCREENSHOT_DIR to save a screenshot";
+    if (test::screenshotFolder().isEmpty())
+        GTEST_SKIP() << "run with --screenshot DIR to save a picture of the window";
     test::ScratchDir dir;
     ASSERT_TRUE(test::runFfmpeg({"-f", "lavfi", "-i", "testsrc2=s=320x240:r=25:d=95", "-c:v", "mpeg4", "-q:v", "4",
                                  dir.file("demo.avi")}));
     openClip(dir.file("demo.avi"));
     gotoSeconds(47);
     QCoreApplication::processEvents();
-    window->grab().save(QString::fromLocal8Bit(folder) + "/video_window.png");
+    test::saveScreenshot(*window, QStringLiteral("video_window.png"));
 }
 
 } // namespace

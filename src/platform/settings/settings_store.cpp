@@ -74,6 +74,17 @@ void SettingsStore::writeInteger(const QString& section, const QString& name, in
     settings_->setValue(key(section, name), value);
 }
 
+QString SettingsStore::readText(const QString& section, const QString& name, const QString& fallback) const
+{
+    const QString value = settings_->value(key(section, name)).toString();
+    return value.isEmpty() ? fallback : value;
+}
+
+void SettingsStore::writeText(const QString& section, const QString& name, const QString& value)
+{
+    settings_->setValue(key(section, name), value);
+}
+
 AppSettings SettingsStore::readAppSettings() const
 {
     const AppSettings defaults;

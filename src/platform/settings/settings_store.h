@@ -1,8 +1,9 @@
 #pragma once
 // The program's persisted options: an INI file under the user's XDG config
 // folder, one section per key of the original layout ("Options" for the
-// AppSettings, "Setup" for the AVI Creator). Every value is a 32-bit integer;
-// a value that is missing or not a decimal number yields the caller's default.
+// AppSettings, "Setup" for the AVI Creator). Values are 32-bit integers (a
+// value that is missing or not a decimal number yields the caller's default)
+// or, for the AVI Creator's colour, a text.
 #include "platform/settings/app_settings.h"
 
 #include <QString>
@@ -26,6 +27,10 @@ public:
     // missing, empty or non-numeric values give `fallback`.
     int32_t readInteger(const QString& section, const QString& name, int32_t fallback) const;
     void writeInteger(const QString& section, const QString& name, int32_t value);
+
+    // Reads section/name as a text; missing or empty gives `fallback`.
+    QString readText(const QString& section, const QString& name, const QString& fallback) const;
+    void writeText(const QString& section, const QString& name, const QString& value);
 
     // The five "Options" values; RateTime is stored as RateTime100.
     AppSettings readAppSettings() const;

@@ -1,5 +1,7 @@
 #include "platform/ui/thumbnail_view.h"
 
+#include <algorithm>
+
 #include <QHelpEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -100,11 +102,32 @@ QImage ThumbnailView::reduced(const QImage& picture) const
 
 int ThumbnailView::addThumbnail(const QImage& picture, const QString& caption)
 {
+    insertThumbnail(count(), picture, caption);
+    return count() - 1;
+}
+
+void ThumbnailView::insertThumbnail(int index, const QImage& picture, const QString& caption)
+{
     auto* item = new QListWidgetItem(caption);
     item->setData(Qt::DecorationRole, reduced(picture));
     item->setToolTip(QString());
-    addItem(item);  // the view owns the item
-    return count() - 1;
+    insertItem(std::clamp(index, 0, count()), item);  // the view owns the item
+}
+
+void ThumbnailView::setCaption(int index, const QString& caption)
+{
+    if (QListWidgetItem* target = item(index))
+        target->setText(caption);
+}
+
+void ThumbnailView::moveThumbnail(int from, int to)
+{
+    if (from < 0 || from >= count() || to < 0 || to >= count())
+        return;
+    const bool wasInCode = selectingInCode_;
+    selectingInCode_ = true;
+    insertItem(to, takeItem(from));
+    selectingInCode_ = wasInCode;
 }
 
 void ThumbnailView::setThumbnail(int index, const QImage& picture)

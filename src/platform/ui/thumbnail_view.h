@@ -17,6 +17,11 @@ public:
 
     // Appends a thumbnail of `picture` captioned `caption`; returns its index.
     int addThumbnail(const QImage& picture, const QString& caption);
+    // Inserts one before thumbnail `index` (clamped to 0 … count).
+    void insertThumbnail(int index, const QImage& picture, const QString& caption);
+    void setCaption(int index, const QString& caption);
+    // Moves thumbnail `from` to place `to`, without a selection event.
+    void moveThumbnail(int from, int to);
     // Redraws thumbnail `index` from a changed picture; the caption stays.
     void setThumbnail(int index, const QImage& picture);
     void removeThumbnail(int index);

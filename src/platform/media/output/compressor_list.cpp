@@ -1,5 +1,7 @@
 #include "platform/media/output/compressor_list.h"
 
+#include "platform/media/output/quiet_log.h"
+
 #include "platform/media/output/dib_encoder.h"
 
 #include <algorithm>
@@ -47,22 +49,12 @@ bool candidate(const AVCodec* codec)
     return true;
 }
 
-// Probing provokes refusals on purpose (sizes, rates); the encoders' own
-// explanations of them are not errors of the program, so they stay quiet.
-class QuietEncoderLog {
-public:
-    QuietEncoderLog() : level_(av_log_get_level()) { av_log_set_level(std::min(level_, AV_LOG_FATAL)); }
-    ~QuietEncoderLog() { av_log_set_level(level_); }
-    QuietEncoderLog(const QuietEncoderLog&) = delete;
-    QuietEncoderLog& operator=(const QuietEncoderLog&) = delete;
-
-private:
-    int level_;
-};
 
 bool opens(const AVCodec* codec, const DibLayout& layout)
 {
-    const QuietEncoderLog quiet;
+    // Probing provokes refusals on purpose (sizes, rates); the encoders' own
+    // explanations of them are not errors of the program, so they stay quiet.
+    const QuietLog quiet(AV_LOG_FATAL);
     EncoderSetup setup;
     setup.layout = layout;
     setup.frameTime = kProbeFrameTime;

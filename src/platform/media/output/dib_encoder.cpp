@@ -74,7 +74,9 @@ int DibEncoder::open(const AVCodec* codec, const EncoderSetup& setup)
     AVCodecContext* context = context_.get();
     context->width = layout_.width;
     context->height = layout_.height;
-    context->pix_fmt = EncoderPixelFormat(codec, layout_.bits);
+    context->pix_fmt = setup.pixelFormat != AV_PIX_FMT_NONE ? setup.pixelFormat : EncoderPixelFormat(codec, layout_.bits);
+    if (setup.globalHeader)
+        context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     context->time_base = AVRational{setup.frameTime, 1000};
     context->framerate = AVRational{1000, setup.frameTime};
     context->gop_size = setup.keyFrameEvery;

@@ -23,6 +23,11 @@ struct EncoderSetup {
     int keyFrameEvery = 1;         // at most this many frames between key frames
     uint32_t quality = 5000;       // 0 … 10,000, see compressor_quality.h
     CompressorSettings settings;   // applied last, they win over the above
+    // The encoder's pixel format; none: EncoderPixelFormat(codec, layout.bits).
+    AVPixelFormat pixelFormat = AV_PIX_FMT_NONE;
+    // The codec's set-up data goes to the container's header, not the stream
+    // (MP4 and Matroska ask for it).
+    bool globalHeader = false;
 };
 
 // The encoder pixel format a DIB of `bits` bits per pixel is converted to:

@@ -1,4 +1,4 @@
-#include "app/sample_pictures.h"
+#include "transitions/sample_pictures.h"
 
 #include <QPainter>
 #include <QPolygon>

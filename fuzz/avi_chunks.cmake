@@ -1,0 +1,1 @@
+kelvara_fuzz_target(avi_chunks LIBS kelvara_platform_media)

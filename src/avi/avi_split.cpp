@@ -1,0 +1,78 @@
+#include "avi/avi_split.h"
+
+#include "avi/wav_sink_filter.h"
+#include "platform/error.h"
+#include "platform/media/remux/avi_stream_copy.h"
+#include "platform/replacing_file.h"
+
+#include <cstdlib>
+#include <optional>
+
+namespace {
+
+constexpr int64_t kMediaTimePerSecond = 10'000'000;
+
+// The audio side: a temporary file with the WAV sink writing into it.
+class WavOutput {
+public:
+    WavOutput(const QByteArray& format, const QString& target)
+        : file_(target), sink_(format, file_.handle(), target)
+    {
+        sink_.StartStreaming();
+    }
+
+    void receive(const uint8_t* data, int64_t size) { sink_.Receive(data, size); }
+
+    // Writes out the samples and the completed header.
+    void finish() { sink_.StopStreaming(); }
+    // Closes the file and renames it into place.
+    void commit() { file_.commit(); }
+
+private:
+    ReplacingFile file_;
+    WavSinkFilter sink_;
+};
+
+} // namespace
+
+bool SplitAvi(AviStreamCopy& source, const SplitTargets& targets, const ProgressReport& report)
+{
+    if (!source.hasVideo())
+        return true;
+    const std::optional<uint64_t> audioBytes = source.checkChunks(report);
+    if (!audioBytes)
+        return false;
+    const bool withAudio = source.hasAudio() && !targets.audio.isEmpty();
+    const QByteArray format = source.audioFormat();
+    if (withAudio && !WavSinkFilter::CheckInputType(format))
+        throw KelvaraError(source.source() + QStringLiteral(": the audio format block is damaged"));
+    if (withAudio && !WavSinkFilter::Fits(format, *audioBytes))
+        throw KelvaraError(targets.audio + QStringLiteral(": the audio is too large for a WAV file (4 GB at most)"));
+
+    ReplacingFile video(targets.video);
+    std::optional<WavOutput> audio;
+    AviStreamCopy::AudioSink feed;
+    if (withAudio) {
+        audio.emplace(format, targets.audio);
+        feed = [&audio](const uint8_t* data, int64_t size) { audio->receive(data, size); };
+    }
+    if (!source.copy(video.path(), targets.video, feed, report))
+        return false;
+    if (audio)
+        audio->finish();
+    video.commit();
+    if (audio)
+        audio->commit();
+    return true;
+}
+
+int64_t ProgressSeconds(int64_t mediaTime)
+{
+    const int64_t whole = mediaTime / kMediaTimePerSecond;
+    const int64_t rest = mediaTime % kMediaTimePerSecond;
+    const int64_t twice = 2 * std::abs(rest);
+    const int64_t away = rest < 0 ? -1 : 1;
+    if (twice > kMediaTimePerSecond || (twice == kMediaTimePerSecond && whole % 2 != 0))
+        return whole + away;
+    return whole;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The AVI splitter's work apart from its window, shared with kelvara-cli:
+// the source's first video stream into a new video-only AVI file and its
+// first audio stream, through WavSinkFilter, into a WAV-framed file; nothing
+// is re-encoded. Both outputs are written under temporary names in their
+// folders and renamed into place only when everything was written.
+#include "platform/progress.h"
+
+#include <QString>
+
+class AviStreamCopy;
+
+struct SplitTargets {
+    QString video;
+    QString audio;   // empty: the audio is not written
+};
+
+// Checks every chunk of the source first (nothing is written for a damaged
+// or lying file, nor for audio a WAV file cannot hold), then copies. Without
+// a video stream nothing is written. Progress: media time of the video
+// written, of source.duration(). Returns false when the report asked to stop
+// (no output is left then); throws KelvaraError naming the file on failure.
+bool SplitAvi(AviStreamCopy& source, const SplitTargets& targets, const ProgressReport& report);
+
+// Whole seconds of a media time (100 ns units) as the progress shows them:
+// Round(time / 10,000,000), halves to even, in integers.
+int64_t ProgressSeconds(int64_t mediaTime);

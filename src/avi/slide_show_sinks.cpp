@@ -1,0 +1,132 @@
+#include "avi/slide_show_sinks.h"
+
+#include "platform/error.h"
+#include "platform/media/output/container_video_file.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <cstdio>
+
+namespace {
+
+// The writer's texts end in the failing error number as 8 hex digits; its
+// cause in words goes in front, with the file it concerns.
+[[noreturn]] void raiseWriterFailure(const QString& target, const KelvaraError& error)
+{
+    static const QRegularExpression code(QStringLiteral("([0-9A-F]{8})$"));
+    const QRegularExpressionMatch match = code.match(error.message());
+    const int number = match.hasMatch() ? int(match.captured(1).toUInt(nullptr, 16)) : 0;
+    if (number < 0)
+        throw KelvaraError(target + QStringLiteral(": ") + MediaErrorText(number) + QStringLiteral(" (")
+                           + error.message() + QStringLiteral(")"));
+    throw KelvaraError(target + QStringLiteral(": ") + error.message());
+}
+
+} // namespace
+
+void AviWriterSink::begin(const QString& target, const QString& tempFile, int width, int height, int32_t frameTime)
+{
+    writer_.filename = target;
+    writer_.TempFileName = tempFile;
+    writer_.Width = width;
+    writer_.Height = height;
+    writer_.FrameTime = frameTime;
+    writer_.Stretch = stretch_;
+    writer_.DirectWrite = false;
+    writer_.OnProgress = {};
+    try {
+        writer_.BeginVideo();
+    } catch (const KelvaraError& error) {
+        raiseWriterFailure(target, error);
+    }
+}
+
+void AviWriterSink::addFrame(const QImage& frame)
+{
+    try {
+        writer_.AddFrame(frame);
+    } catch (const KelvaraError& error) {
+        raiseWriterFailure(writer_.filename, error);
+    }
+}
+
+void AviWriterSink::finish(const ProgressReport& progress)
+{
+    // The writer's progress moves the bar but never aborts it: Stop acts
+    // between slides only.
+    writer_.OnProgress = [progress](int64_t done, int64_t total) {
+        ReportProgress(progress, done, total);
+        return true;
+    };
+    try {
+        writer_.EndVideo();
+        writer_.WriteVideo();
+    } catch (const KelvaraError& error) {
+        writer_.OnProgress = {};
+        raiseWriterFailure(writer_.filename, error);
+    }
+    writer_.OnProgress = {};
+}
+
+void AviWriterSink::cancel() noexcept
+{
+    writer_.OnProgress = {};
+    writer_.CancelVideo();
+}
+
+bool IsContainerTarget(const QString& target) { return !ContainerFormatFor(target).isEmpty(); }
+
+ContainerSink::ContainerSink(QString code, uint32_t quality) : code_(std::move(code)), quality_(quality) {}
+
+ContainerSink::~ContainerSink() { cancel(); }
+
+void ContainerSink::fail(int code) const
+{
+    throw KelvaraError(target_ + QStringLiteral(": ") + MediaErrorText(code));
+}
+
+void ContainerSink::begin(const QString& target, const QString& tempFile, int width, int height, int32_t frameTime)
+{
+    target_ = target;
+    tempFile_ = tempFile;
+    frames_ = 0;
+    const QString container = ContainerFormatFor(target);
+    const DibLayout layout = DibLayout::make(width, height, AviPixelFormat::Bits24);
+    const std::optional<Compressor> compressor = LocateCompressor(code_, layout);
+    if (!compressor)
+        throw KelvaraError(QStringLiteral("%1: no compressor %2 takes frames of %3x%4")
+                               .arg(target, code_).arg(width).arg(height));
+    if (!ContainerCanStore(container, *compressor))
+        throw KelvaraError(QStringLiteral("%1: a .%2 file cannot hold %3 video")
+                               .arg(target, QFileInfo(target).suffix(), code_));
+    file_ = std::make_unique<ContainerVideoFile>();
+    if (const int result = file_->create(tempFile, container, *compressor, {layout, frameTime, quality_, code_, {}});
+        result < 0)
+        fail(result);
+}
+
+void ContainerSink::addFrame(const QImage& frame)
+{
+    if (const int result = file_->addFrame(frame); result < 0)
+        fail(result);
+    ++frames_;
+}
+
+void ContainerSink::finish(const ProgressReport& progress)
+{
+    int result = file_->finish();
+    file_.reset();
+    if (result >= 0 && std::rename(QFile::encodeName(tempFile_).constData(), QFile::encodeName(target_).constData()) != 0)
+        result = PosixError(errno);
+    if (result < 0)
+        fail(result);
+    ReportProgress(progress, frames_, frames_);
+}
+
+void ContainerSink::cancel() noexcept
+{
+    file_.reset();
+    if (!tempFile_.isEmpty())
+        QFile::remove(tempFile_);
+}

@@ -1,0 +1,222 @@
+// kelvara-cli avi SLIDE... --out FILE.avi --size WxH [--fps TEXT] [--codec FOURCC] [--quality NAME]
+//     [--bits 1|4|8|24|32] [--effect K|random] [--duration S] [--transition S] [--background RRGGBB]
+//     [--no-stretch] [--overwrite]
+//
+// The AVI Creator's "Write AVI" for a list whose slides all carry the same
+// effect, duration and transition. FILE.mp4 and FILE.mkv get that container
+// instead, H.264 unless --codec names another compressor.
+#include "avi/avi_composition.h"
+#include "avi/avi_writer.h"
+#include "avi/slide_list.h"
+#include "avi/slide_show_sinks.h"
+#include "cli/cli_support.h"
+#include "cli/subcommands.h"
+#include "platform/error.h"
+#include "platform/numbers.h"
+#include "transitions/transition_kinds.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int kExitUsage = 2;
+// The longest slide time accepted: an hour.
+constexpr double kMaxSeconds = 3600;
+
+const char* const kHelp =
+    "usage: kelvara-cli avi SLIDE... --out FILE --size WxH [options]\n"
+    "\n"
+    "Writes a slide show of the pictures SLIDE..., in order, each entered by the\n"
+    "same transition and shown for the same time, as the AVI Creator's \"Write AVI\" does.\n"
+    "FILE.avi is an AVI file; FILE.mp4 and FILE.mkv get that container instead.\n"
+    "\n"
+    "  --out FILE            the file to write (.avi, .mp4 or .mkv)\n"
+    "  --size WxH            the frame size, sides 1..65535\n"
+    "  --fps TEXT            frames per second, the whole part of TEXT (default 16; 23.976 gives 23)\n"
+    "  --codec FOURCC        a compressor of `kelvara-cli compressors` (default: No Compression for\n"
+    "                        .avi, H264 for .mp4 and .mkv)\n"
+    "  --quality NAME        Highest, \"Very High\", High, Medium or Low (default High)\n"
+    "  --bits N              AVI pixel format: 1, 4, 8, 24 or 32 bits (default 24)\n"
+    "  --effect K|random     transition kind 0..159 into every slide, or a random kind 1..159 each\n"
+    "                        (default 0, none)\n"
+    "  --duration S          seconds each slide is on screen, transition included (default 2)\n"
+    "  --transition S        seconds of each transition (default 1)\n"
+    "  --background RRGGBB   the colour around pictures smaller than the frame (default 000000)\n"
+    "  --no-stretch          keep each picture's own size instead of stretching it to the frame\n"
+    "  --overwrite           replace FILE if it exists\n"
+    "\n"
+    "Example:\n"
+    "  kelvara-cli avi a.jpg b.jpg c.jpg --out show.avi --size 640x480 --fps 25 --codec MJPG \\\n"
+    "      --effect 1 --duration 4 --transition 1.5\n";
+
+// A command line that does not say what to do: exit status 2.
+struct UsageError : KelvaraError {
+    using KelvaraError::KelvaraError;
+};
+
+struct AviJob {
+    QStringList slides;
+    AviCompositionSettings settings;
+    QString codec;
+    uint32_t quality = 8000;
+    AviPixelFormat bits = AviPixelFormat::Bits24;
+    std::optional<uint32_t> effect = 0;   // nullopt: random
+    double duration = 2;
+    double transition = 1;
+    bool overwrite = false;
+};
+
+std::optional<uint32_t> parseEffect(const QString& text)
+{
+    if (text == QLatin1String("random"))
+        return std::nullopt;
+    bool ok = false;
+    const int kind = text.toInt(&ok);
+    if (!ok || kind < 0 || kind >= TransitionKindCount)
+        throw UsageError(QStringLiteral("--effect must be 0..159 or random, not ") + text);
+    return uint32_t(kind);
+}
+
+// Seconds as a decimal text with a point; the frame counts are taken from its
+// digits, so 2.3 s at 10 fps is 23 frames.
+double parseSeconds(const QString& text, const char* option)
+{
+    static const QRegularExpression decimal(QStringLiteral("^\\d{1,4}(\\.\\d{1,9})?$"));
+    const double seconds = decimal.match(text).hasMatch() ? text.toDouble() : -1;
+    if (seconds < 0 || seconds > kMaxSeconds)
+        throw UsageError(QStringLiteral("%1 must be seconds from 0 to %2, not %3")
+                             .arg(QLatin1String(option)).arg(kMaxSeconds).arg(text));
+    return seconds;
+}
+
+QRgb parseBackground(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[0-9A-Fa-f]{6}$"));
+    if (!pattern.match(text).hasMatch())
+        throw UsageError(QStringLiteral("--background must be RRGGBB, not ") + text);
+    return 0xff000000u | text.toUInt(nullptr, 16);
+}
+
+AviJob parseJob(const QStringList& args)
+{
+    try {
+        CommandLine line(args);
+        AviJob job;
+        const auto out = line.takeOption(QStringLiteral("--out"));
+        const auto size = line.takeOption(QStringLiteral("--size"));
+        const auto fps = line.takeOption(QStringLiteral("--fps"));
+        const auto codec = line.takeOption(QStringLiteral("--codec"));
+        const auto quality = line.takeOption(QStringLiteral("--quality"));
+        const auto bits = line.takeOption(QStringLiteral("--bits"));
+        const auto effect = line.takeOption(QStringLiteral("--effect"));
+        const auto duration = line.takeOption(QStringLiteral("--duration"));
+        const auto transition = line.takeOption(QStringLiteral("--transition"));
+        const auto background = line.takeOption(QStringLiteral("--background"));
+        job.settings.StretchImages = !line.takeFlag(QStringLiteral("--no-stretch"));
+        job.overwrite = line.takeFlag(QStringLiteral("--overwrite"));
+        job.slides = line.positionals();
+        if (!out || !size || job.slides.isEmpty())
+            throw UsageError(QStringLiteral("avi needs SLIDE..., --out FILE and --size WxH"));
+
+        job.settings.FileName = *out;
+        const QSize frame = parseAviFrameSize(*size);
+        job.settings.Width = frame.width();
+        job.settings.Height = frame.height();
+        job.settings.FpsText = fps.value_or(QStringLiteral("16"));
+        FramesPerSecond(job.settings.FpsText);   // a bad rate is a usage error
+        job.settings.Background = parseBackground(background.value_or(QStringLiteral("000000")));
+        const bool container = IsContainerTarget(*out);
+        job.codec = codec.value_or(container ? QStringLiteral("H264") : QString());
+        if (const auto value = AviQualityOf(quality.value_or(QStringLiteral("High"))))
+            job.quality = *value;
+        else
+            throw UsageError(QStringLiteral("--quality must be one of ") + AviQualityNames().join(QStringLiteral(", ")));
+        job.bits = parseAviBits(bits.value_or(QStringLiteral("24")));
+        job.effect = parseEffect(effect.value_or(QStringLiteral("0")));
+        job.duration = parseSeconds(duration.value_or(QStringLiteral("2")), "--duration");
+        job.transition = parseSeconds(transition.value_or(QStringLiteral("1")), "--transition");
+        return job;
+    } catch (const UsageError&) {
+        throw;
+    } catch (const KelvaraError& error) {
+        throw UsageError(error.message());
+    }
+}
+
+SlideList slideList(const AviJob& job)
+{
+    SlideList list;
+    for (const QString& file : job.slides) {
+        if (!QFileInfo::exists(file))
+            throw KelvaraError(file + QStringLiteral(": file not found"));
+        const Slide slide{file, 0, 0, job.effect.value_or(0), job.duration, job.transition};
+        if (!list.insert(list.count(), slide))
+            throw KelvaraError(SlidesRefusedMessage(int(job.slides.size()) - list.count()));
+    }
+    if (!job.effect)
+        list.randomEffects();
+    return list;
+}
+
+// One line at every tenth of the frames, and the status texts.
+AviCompositionReport progressOnStderr()
+{
+    AviCompositionReport report;
+    auto reported = std::make_shared<int64_t>(-1);
+    report.progress = [reported](int64_t done, int64_t total) {
+        const int64_t tenth = total > 0 ? done * 10 / total : 0;
+        if (tenth != *reported) {
+            *reported = tenth;
+            printProgress(QStringLiteral("avi: %1 of %2 frames").arg(done).arg(total));
+        }
+        return true;
+    };
+    report.status = [reported](const QString& text) {
+        *reported = -1;
+        if (!text.isEmpty())
+            printProgress(QStringLiteral("avi: ") + text.mid(4));
+    };
+    return report;
+}
+
+int writeJob(const AviJob& job)
+{
+    const SlideList list = slideList(job);
+    checkOutputFree(job.settings.FileName, job.overwrite);
+    if (IsContainerTarget(job.settings.FileName)) {
+        ContainerSink sink(job.codec, job.quality);
+        WriteSlideShow(list.slides(), job.settings, sink, progressOnStderr());
+        return 0;
+    }
+    AviWriter writer;
+    writer.Width = job.settings.Width;
+    writer.Height = job.settings.Height;
+    writer.SetPixelFormat(job.bits);
+    writer.SelectCompressor(job.codec);
+    writer.SetQuality(job.quality);
+    AviWriterSink sink(writer, job.settings.StretchImages);
+    WriteSlideShow(list.slides(), job.settings, sink, progressOnStderr());
+    return 0;
+}
+
+} // namespace
+
+int runAvi(const QStringList& args)
+{
+    if (args.contains(QStringLiteral("--help"))) {
+        std::fputs(kHelp, stdout);
+        return 0;
+    }
+    AviJob job;
+    try {
+        job = parseJob(args);
+    } catch (const UsageError& error) {
+        printError(error.message());
+        std::fputs("try: kelvara-cli avi --help\n", stderr);
+        return kExitUsage;
+    }
+    return writeJob(job);
+}

@@ -1,0 +1,108 @@
+// kelvara-cli gif-transition A B --kind K --out-dir DIR [--background RRGGBB] [--size WxH] [--overwrite]
+//
+// The nine frames the GIF page's "Add" inserts between two frames, for A and
+// B drawn at (0, 0) on the background, as DIR/1.bmp ... DIR/9.bmp.
+#include "cli/cli_support.h"
+#include "cli/subcommands.h"
+#include "frames/work_bitmap.h"
+#include "gif/compose_gif_frame.h"
+#include "gif/gif_transition.h"
+#include "platform/error.h"
+#include "platform/numbers.h"
+
+#include <QDir>
+#include <cstdio>
+
+namespace {
+
+constexpr int kMaxCanvasSide = 9999;
+// The effect keeps four 32-bit canvases of this size; beyond it they would
+// need gigabytes.
+constexpr qint64 kMaxCanvasPixels = 40'000'000;
+
+const char* const kHelp =
+    "usage: kelvara-cli gif-transition A B --kind K --out-dir DIR [--background RRGGBB] [--size WxH] [--overwrite]\n"
+    "\n"
+    "Writes the nine frames the GIF animator's \"Add\" puts between two frames:\n"
+    "A and B drawn at (0, 0) on the background, then steps 1..9 of effect K,\n"
+    "as DIR/1.bmp ... DIR/9.bmp (24-bit bitmaps).\n"
+    "\n"
+    "  --kind K            the effect, in the list's order:\n"
+    "                      %s\n"
+    "  --out-dir DIR       where the frames go (created when missing)\n"
+    "  --background RRGGBB canvas colour (default FFFFFF)\n"
+    "  --size WxH          canvas size (default: the larger width and height of A and B)\n"
+    "  --overwrite         replace existing frame files\n"
+    "\n"
+    "example: kelvara-cli gif-transition a.png b.png --kind 2 --out-dir frames\n";
+
+void printHelp()
+{
+    // "0 CrossDissolve, 1 FadeOutIn, ..." four to a line.
+    const QStringList names = GifTransitionNames();
+    QString list;
+    for (int kind = 0; kind < names.size(); ++kind) {
+        const bool lineStart = kind % 4 == 0;
+        list += (kind == 0 ? QString() : lineStart ? QStringLiteral(",\n                      ") : QStringLiteral(", "))
+                + QString::number(kind) + u' ' + names.at(kind);
+    }
+    std::printf(kHelp, qPrintable(list));
+}
+
+GifTransitionKind parseKind(const QString& text)
+{
+    const int32_t kind = StrToInt(text);
+    if (kind < 0 || kind >= kGifTransitionKinds)
+        throw KelvaraError(QStringLiteral("--kind must be 0..%1, got %2").arg(kGifTransitionKinds - 1).arg(text));
+    return kind;
+}
+
+QSize canvasSize(const std::optional<QString>& text, const QImage& a, const QImage& b)
+{
+    const QSize size = text ? parseCanvasSize(*text) : a.size().expandedTo(b.size());
+    if (size.width() > kMaxCanvasSide || size.height() > kMaxCanvasSide
+        || qint64(size.width()) * size.height() > kMaxCanvasPixels)
+        throw KelvaraError(QStringLiteral("canvas %1x%2 is too large (at most %3 pixels); give --size")
+                               .arg(size.width()).arg(size.height()).arg(kMaxCanvasPixels));
+    return size;
+}
+
+} // namespace
+
+int runGifTransition(const QStringList& args)
+{
+    if (args.contains(QStringLiteral("--help"))) {
+        printHelp();
+        return 0;
+    }
+    CommandLine line(args);
+    const auto kindText = line.takeOption(QStringLiteral("--kind"));
+    const auto outDir = line.takeOption(QStringLiteral("--out-dir"));
+    const auto backgroundText = line.takeOption(QStringLiteral("--background"));
+    const auto sizeText = line.takeOption(QStringLiteral("--size"));
+    const bool overwrite = line.takeFlag(QStringLiteral("--overwrite"));
+    const QStringList pictures = line.positionals();
+    if (pictures.size() != 2 || !kindText || !outDir)
+        throw KelvaraError(QStringLiteral("gif-transition needs A, B, --kind K and --out-dir DIR"));
+    const GifTransitionKind kind = parseKind(*kindText);
+    const QColor background = backgroundText ? parseBackgroundColor(*backgroundText) : QColor(Qt::white);
+
+    const QImage a = readPicture(pictures.at(0));
+    const QImage b = readPicture(pictures.at(1));
+    const QSize size = canvasSize(sizeText, a, b);
+    const QDir dir(*outDir);
+    const auto framePath = [&dir](int i) { return dir.filePath(QStringLiteral("%1.bmp").arg(i)); };
+    if (!QDir().mkpath(*outDir))
+        throw KelvaraError(*outDir + QStringLiteral(": cannot create the folder"));
+    for (int i = 1; i <= kGifTransitionFrames; ++i)
+        checkOutputFree(framePath(i), overwrite);
+
+    GenerateGifTransition(ComposeGifFrame(size, a, background, QPoint(0, 0)),
+                          ComposeGifFrame(size, b, background, QPoint(0, 0)), background,
+                          [kind] { return kind; }, [&](int i, const QImage& frame) {
+                              WriteWorkBitmap(frame, framePath(i));
+                              printProgress(QStringLiteral("gif-transition: frame %1 of %2").arg(i).arg(kGifTransitionFrames));
+                              return true;
+                          });
+    return 0;
+}

@@ -1,0 +1,201 @@
+#include "platform/media/remux/avi_stream_copy.h"
+
+#include "platform/error.h"
+#include "platform/media/ffmpeg_raii.h"
+#include "platform/media/media_time.h"
+#include "platform/media/remux/avi_chunks.h"
+
+#include <QFile>
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kVideoType = MKTAG('v', 'i', 'd', 's');
+constexpr uint32_t kAudioType = MKTAG('a', 'u', 'd', 's');
+constexpr int kWaveFormatSize = 14;     // WAVEFORMAT
+constexpr int kWaveFormatExSize = 18;   // WAVEFORMATEX without extra bytes
+
+[[noreturn]] void fail(const QString& path, int code)
+{
+    throw KelvaraError(path + QStringLiteral(": ") + ffmpeg::errorText(code));
+}
+
+void check(const QString& path, int code)
+{
+    if (code < 0)
+        fail(path, code);
+}
+
+[[noreturn]] void damaged(const QString& path)
+{
+    throw KelvaraError(path + QStringLiteral(": the file is truncated or damaged"));
+}
+
+int firstStream(const std::vector<AviStreamInfo>& streams, uint32_t type)
+{
+    const auto found = std::find_if(streams.begin(), streams.end(),
+                                    [type](const AviStreamInfo& stream) { return stream.type == type; });
+    return found == streams.end() ? -1 : int(found - streams.begin());
+}
+
+// Opens the file as a file (never as one of libavformat's protocols) with
+// the AVI demuxer, its parsers off so every packet is a chunk as stored.
+ffmpeg::InputFormatContext openInput(const QString& path)
+{
+    AVFormatContext* raw = avformat_alloc_context();
+    if (!raw)
+        fail(path, AVERROR(ENOMEM));
+    raw->flags |= AVFMT_FLAG_NOPARSE | AVFMT_FLAG_NOFILLIN;
+    const int result = avformat_open_input(&raw, QFile::encodeName(QStringLiteral("file:") + path).constData(),
+                                           av_find_input_format("avi"), nullptr);
+    check(path, result);   // a failed open freed the context
+    return ffmpeg::InputFormatContext(raw);
+}
+
+// A new AVI file with one stream that takes `source`'s packets as they are.
+ffmpeg::OutputFormatContext openVideoOutput(const QString& path, const QString& name, const AVStream* source)
+{
+    AVFormatContext* raw = nullptr;
+    check(name, avformat_alloc_output_context2(&raw, nullptr, "avi", nullptr));
+    ffmpeg::OutputFormatContext output(raw);
+    AVStream* stream = avformat_new_stream(raw, nullptr);
+    if (!stream)
+        fail(name, AVERROR(ENOMEM));
+    check(name, avcodec_parameters_copy(stream->codecpar, source->codecpar));
+    stream->time_base = source->time_base;   // the frame rate, dwScale/dwRate
+    stream->avg_frame_rate = source->avg_frame_rate;
+    stream->r_frame_rate = source->r_frame_rate;
+    // The file exists already, empty, under its temporary name. Truncating it
+    // again would make ext4 write it out on close, which costs a large copy
+    // most of a second.
+    ffmpeg::Dictionary options;
+    av_dict_set(options.slot(), "truncate", "0", 0);
+    const int opened = avio_open2(&raw->pb, QFile::encodeName(QStringLiteral("file:") + path).constData(),
+                                  AVIO_FLAG_WRITE, nullptr, options.slot());
+    check(name, opened);
+    check(name, avformat_write_header(raw, nullptr));
+    return output;
+}
+
+// Writes the index and header, then flushes and closes the file, so that a
+// rename afterwards publishes a complete file.
+void finishVideoOutput(ffmpeg::OutputFormatContext& output, const QString& name)
+{
+    check(name, av_write_trailer(output.get()));
+    avio_flush(output->pb);
+    check(name, output->pb->error);
+    check(name, avio_closep(&output->pb));
+    output.reset();
+}
+
+} // namespace
+
+struct AviStreamCopy::Impl {
+    QString source;
+    std::vector<AviStreamInfo> streams;
+    ffmpeg::InputFormatContext input;
+    int video = -1;
+    int audio = -1;
+};
+
+AviStreamCopy::AviStreamCopy(const QString& source) : impl_(std::make_unique<Impl>())
+{
+    Impl& d = *impl_;
+    d.source = source;
+    d.streams = ReadAviStreams(source);
+    d.input = openInput(source);
+    d.video = firstStream(d.streams, kVideoType);
+    d.audio = firstStream(d.streams, kAudioType);
+    const auto matches = [&](int index, AVMediaType type) {
+        return index < 0 || (index < int(d.input->nb_streams) && d.input->streams[index]->codecpar->codec_type == type);
+    };
+    if (!matches(d.video, AVMEDIA_TYPE_VIDEO) || !matches(d.audio, AVMEDIA_TYPE_AUDIO))
+        damaged(source);
+    for (unsigned i = 0; i < d.input->nb_streams; ++i)
+        if (int(i) != d.video && int(i) != d.audio)
+            d.input->streams[i]->discard = AVDISCARD_ALL;
+}
+
+AviStreamCopy::~AviStreamCopy() = default;
+
+const QString& AviStreamCopy::source() const { return impl_->source; }
+bool AviStreamCopy::hasVideo() const { return impl_->video >= 0; }
+bool AviStreamCopy::hasAudio() const { return impl_->audio >= 0; }
+
+int64_t AviStreamCopy::duration() const
+{
+    if (!hasVideo())
+        return 0;
+    const AVStream* stream = impl_->input->streams[impl_->video];
+    if (stream->duration > 0)
+        return toMediaTime(stream->duration, stream->time_base);
+    return impl_->input->duration > 0 ? toMediaTime(impl_->input->duration, AVRational{1, AV_TIME_BASE}) : 0;
+}
+
+QByteArray AviStreamCopy::audioFormat() const
+{
+    if (!hasAudio())
+        return {};
+    QByteArray format = impl_->streams[size_t(impl_->audio)].format;
+    if (format.size() >= kWaveFormatSize && format.size() < kWaveFormatExSize)
+        format.append(QByteArray(kWaveFormatExSize - format.size(), '\0'));   // wBitsPerSample, cbSize 0
+    return format;
+}
+
+std::optional<uint64_t> AviStreamCopy::checkChunks(const ProgressReport& report) const
+{
+    const int64_t total = duration();
+    const auto bytes = MeasureAviStreams(impl_->source, int(impl_->streams.size()),
+                                         [&] { return ReportProgress(report, 0, total); });
+    if (!bytes)
+        return std::nullopt;
+    return hasAudio() ? (*bytes)[size_t(impl_->audio)] : 0;
+}
+
+bool AviStreamCopy::copy(const QString& videoPath, const QString& videoName, const AudioSink& audio,
+                         const ProgressReport& report)
+{
+    Impl& d = *impl_;
+    if (d.video < 0)
+        return true;
+    const AVStream* source = d.input->streams[d.video];
+    ffmpeg::OutputFormatContext output = openVideoOutput(videoPath, videoName, source);
+    const AVRational outputBase = output->streams[0]->time_base;
+    const int64_t total = duration();
+    ffmpeg::Packet packet = ffmpeg::makePacket();
+    if (!packet)
+        fail(d.source, AVERROR(ENOMEM));
+    if (!ReportProgress(report, 0, total))
+        return false;
+    for (;;) {
+        const int result = av_read_frame(d.input.get(), packet.get());
+        if (result == AVERROR_EOF)
+            break;
+        check(d.source, result);
+        const ffmpeg::PacketUnref unref(packet.get());
+        if (packet->flags & AV_PKT_FLAG_CORRUPT)
+            damaged(d.source);
+        if (packet->stream_index == d.audio) {
+            if (audio)
+                audio(packet->data, packet->size);
+            continue;
+        }
+        if (packet->stream_index != d.video)
+            continue;
+        // AVI packets carry their frame number as dts and no pts of their own.
+        if (packet->pts == AV_NOPTS_VALUE)
+            packet->pts = packet->dts;
+        const int64_t done = packet->dts == AV_NOPTS_VALUE
+            ? 0 : toMediaTime(packet->dts + std::max<int64_t>(packet->duration, 1), source->time_base);
+        packet->stream_index = 0;
+        packet->pos = -1;
+        av_packet_rescale_ts(packet.get(), source->time_base, outputBase);
+        check(videoName, av_write_frame(output.get(), packet.get()));
+        check(videoName, output->pb->error);
+        if (!ReportProgress(report, done, total))
+            return false;
+    }
+    finishVideoOutput(output, videoName);
+    return true;
+}

@@ -1,0 +1,61 @@
+#pragma once
+// AviStreamCopy: the remultiplexing service of the AVI splitter. It copies the
+// first video stream of an AVI file into a new video-only AVI file (same codec
+// tag, frame rate, frames, key-frame flags; the muxer writes a fresh index)
+// and hands the first audio stream's packets, unchanged and in file order, to
+// whoever frames them. Nothing is decoded.
+//
+// Not thread-safe: one thread opens it, one thread (that one or another,
+// afterwards) runs copy().
+#include "platform/progress.h"
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AviStreamCopy {
+public:
+    // Receives each audio packet; may throw KelvaraError to end the copy.
+    using AudioSink = std::function<void(const uint8_t* data, int64_t size)>;
+
+    // Opens `source` and reads its header list. Throws KelvaraError naming
+    // the file when it is missing, not an AVI file, truncated or damaged.
+    explicit AviStreamCopy(const QString& source);
+    ~AviStreamCopy();
+    AviStreamCopy(const AviStreamCopy&) = delete;
+    AviStreamCopy& operator=(const AviStreamCopy&) = delete;
+
+    const QString& source() const;
+    bool hasVideo() const;
+    bool hasAudio() const;
+    // The video stream's length in media time (0 without video or when the
+    // file does not say).
+    int64_t duration() const;
+    // The audio stream's format as a WAVEFORMATEX: the format block as
+    // stored, with any extra bytes it carries. A shorter WAVEFORMAT or
+    // PCMWAVEFORMAT (PCM streams often store one) is completed to the 18
+    // bytes of a WAVEFORMATEX without extra bytes; a block too short even for
+    // a WAVEFORMAT is returned as it is.
+    QByteArray audioFormat() const;
+
+    // Walks every chunk of the file before anything is written and returns
+    // the audio stream's payload bytes; nullopt when `report` (asked now and
+    // then with no progress made) says to stop. Throws KelvaraError when a
+    // chunk runs past its list or past the end of the file.
+    std::optional<uint64_t> checkChunks(const ProgressReport& report) const;
+
+    // Writes the video stream into a new AVI file at `videoPath` (errors name
+    // `videoName`) and gives each audio packet to `audio` when one is set.
+    // Progress: media time of the video written, of duration(). Returns false
+    // when the report asked to stop; throws KelvaraError on a failed read or
+    // write. The video file is complete and closed when it returns true.
+    bool copy(const QString& videoPath, const QString& videoName, const AudioSink& audio,
+              const ProgressReport& report);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
