@@ -33,6 +33,7 @@ void openInWmvWindow(TForm1& form, const QString& path)
 Tform_video& InstallVideoWindows(TForm1& form)
 {
     auto* video = new Tform_video(form.frameStore(), form.settings(), form.dialogs(), &form);
+    video->saveChooser = imageSaveDialogChooser(video);
 
     form.installCommand(TForm1::Command::OpenFile, [&form, video] {
         const QString folder = QFileInfo(form.currentSourceFile).absolutePath();

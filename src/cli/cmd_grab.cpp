@@ -16,13 +16,13 @@
 
 namespace {
 
-double seconds(const QString& option, const QString& text)
+int64_t seconds(const QString& option, const QString& text)
 {
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    if (!ok || !(value >= 0))
-        throw KelvaraError(QStringLiteral("%1: '%2' is not a number of seconds").arg(option, text));
-    return value;
+    const std::optional<int64_t> value = DecimalSecondsToMediaTime(text);
+    if (!value)
+        throw KelvaraError(QStringLiteral("%1: '%2' is not a number of seconds (0 or more, to 0.0000001 s)")
+                               .arg(option, text));
+    return *value;
 }
 
 struct GrabOptions {
@@ -68,13 +68,27 @@ GrabOptions parse(const QStringList& args)
 RangeRequest request(const GrabOptions& options, int64_t duration, uint32_t frameCount)
 {
     if (options.format == PositionFormat::Time)
-        return {SecondsToMediaTime(seconds(QStringLiteral("--in"), *options.in)),
-                SecondsToMediaTime(seconds(QStringLiteral("--out"), *options.out)),
-                SecondsToMediaTime(seconds(QStringLiteral("--every"), *options.every))};
+        return {seconds(QStringLiteral("--in"), *options.in), seconds(QStringLiteral("--out"), *options.out),
+                seconds(QStringLiteral("--every"), *options.every), std::nullopt};
     if (!FrameFormatOffered(frameCount))
         throw KelvaraError(options.video + QStringLiteral(": frame positions need an AVI file with a video stream"));
     return FrameRange(StrToInt(*options.inFrame), StrToInt(*options.outFrame), StrToInt(*options.everyFrames),
                       duration, frameCount);
+}
+
+// What is wrong with a range the window would answer "Define position correctly please." to.
+QString invalidRangeReason(const GrabOptions& options, const RangeRequest& range, int64_t duration)
+{
+    const bool frames = options.format == PositionFormat::Frame;
+    const QString in = frames ? QStringLiteral("--in-frame") : QStringLiteral("--in");
+    const QString out = frames ? QStringLiteral("--out-frame") : QStringLiteral("--out");
+    const QString length = frames ? QStringLiteral("%1 frames").arg(range.frames ? range.frames->count : 0)
+                                  : QStringLiteral("%1 s").arg(double(duration) / kUnitsPerSecond);
+    if (range.step <= 0)
+        return QStringLiteral("%1 must be above 0").arg(frames ? QStringLiteral("--every-frames") : QStringLiteral("--every"));
+    if (range.in >= range.out)
+        return QStringLiteral("%1 must be before %2").arg(in, out);
+    return QStringLiteral("%1 must lie before the end of the video (%2)").arg(out, length);
 }
 
 } // namespace
@@ -90,7 +104,9 @@ int runGrab(const QStringList& args)
     const int64_t duration = engine.duration() == 0 ? 1 : engine.duration();
     const RangeRequest range = request(options, duration, frameCount);
     if (!RangeIsValid(range, duration))
-        throw KelvaraError(QStringLiteral("Define position correctly please."));
+        throw KelvaraError(options.video + QStringLiteral(": ") + invalidRangeReason(options, range, duration));
+    if (const QString problem = RangeProblem(range, options.format); !problem.isEmpty())
+        throw KelvaraError(options.video + QStringLiteral(": ") + problem);
     if (!QDir().mkpath(options.outDir))
         throw KelvaraError(options.outDir + QStringLiteral(": cannot create the folder"));
 
@@ -102,7 +118,7 @@ int runGrab(const QStringList& args)
     };
     const int64_t count = RangeSampleCount(range);
     for (int64_t i = 0; i < count; ++i)
-        checkOutputFree(pathAt(range.in + i * range.step), options.overwrite);
+        checkOutputFree(pathAt(RangeSamplePosition(range, i)), options.overwrite);
 
     const int dpi = AppSettings{}.resolution;
     QString failure;

@@ -1,6 +1,7 @@
 #include "video/position_model.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -40,19 +41,48 @@ int64_t HmsToMediaTime(int64_t hours, int64_t minutes, int64_t seconds)
     return saturate((__int128(hours) * 3600 + __int128(minutes) * 60 + seconds) * kUnitsPerSecond);
 }
 
+// Frame f starts at f * duration / frameCount. The duration is the stream's
+// length rounded up to 100 ns, so it may be up to one unit long; rounding the
+// start up and allowing that unit on the way back keeps both directions exact:
+// MediaTimeToFrame(FrameToMediaTime(f)) == f, and the media time of a decoded
+// frame (its start, rounded up) names that frame.
 int64_t FrameToMediaTime(int64_t frame, int64_t duration, uint32_t frameCount)
 {
-    return truncatedQuotient(__int128(frame) * duration, frameCount);
+    if (frameCount == 0)
+        return 0;
+    const __int128 product = __int128(frame) * duration;
+    const __int128 quotient = product / frameCount;
+    return saturate(quotient + (product % frameCount > 0 ? 1 : 0));
 }
 
 int64_t MediaTimeToFrame(int64_t position, int64_t duration, uint32_t frameCount)
 {
-    return truncatedQuotient(__int128(frameCount) * position, duration);
+    if (duration <= 0)
+        return 0;
+    const __int128 product = __int128(frameCount) * (__int128(position) + 1);
+    __int128 frame = product / duration - (product % duration < 0 ? 1 : 0);
+    if (position < duration && frameCount > 0)
+        frame = std::min<__int128>(frame, frameCount - 1);
+    return saturate(frame);
 }
 
 int64_t SecondsToMediaTime(double seconds)
 {
-    return int64_t(std::trunc(seconds * double(kUnitsPerSecond)));
+    // Fields hold decimals of at most 7 places: the nearest unit is the value typed.
+    return saturate(__int128(std::llround(seconds * double(kUnitsPerSecond))));
+}
+
+std::optional<int64_t> DecimalSecondsToMediaTime(const QString& text)
+{
+    static const QRegularExpression decimal(QStringLiteral("^\\s*(\\d{1,12})(?:\\.(\\d*))?\\s*$"));
+    const QRegularExpressionMatch match = decimal.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QString fraction = match.captured(2);
+    if (fraction.size() > 7 && fraction.mid(7).contains(QRegularExpression(QStringLiteral("[1-9]"))))
+        return std::nullopt; // finer than 100 ns
+    const QString units = (fraction + QStringLiteral("0000000")).left(7);
+    return match.captured(1).toLongLong() * kUnitsPerSecond + units.toLongLong();
 }
 
 QString HmsText(int64_t position)

@@ -5,6 +5,7 @@
 // truncate toward zero, never round.
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 constexpr int64_t kUnitsPerSecond = 10'000'000;
@@ -15,12 +16,17 @@ enum class PositionFormat { Time = 0, Frame = 1 };
 // (hours * 3600 + minutes * 60 + seconds) seconds as media time; saturates
 // instead of overflowing for absurd field values.
 int64_t HmsToMediaTime(int64_t hours, int64_t minutes, int64_t seconds);
-// Trunc(frame * duration / frameCount); 0 without a frame count.
+// The start of frame `frame` (frame * duration / frameCount, rounded up so it
+// lies inside that frame); 0 without a frame count.
 int64_t FrameToMediaTime(int64_t frame, int64_t duration, uint32_t frameCount);
-// Trunc(frameCount * position / duration); 0 for a zero duration.
+// The frame whose presentation interval holds `position` (allowing for the
+// duration's rounding to 100 ns); 0 for a zero duration.
 int64_t MediaTimeToFrame(int64_t position, int64_t duration, uint32_t frameCount);
-// Trunc(seconds * 10,000,000).
+// A seconds field's value (two decimals in the window) as media time.
 int64_t SecondsToMediaTime(double seconds);
+// Decimal seconds typed as text ("1.4", "0.0000001") as exact media time;
+// nothing for anything else, negatives and digits finer than 100 ns included.
+std::optional<int64_t> DecimalSecondsToMediaTime(const QString& text);
 
 // "h:mm:ss" of a media time (hours without leading zeros).
 QString HmsText(int64_t position);

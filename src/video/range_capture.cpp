@@ -9,15 +9,18 @@
 RangeRequest TimeRange(int64_t inH, int64_t inM, int64_t inS, int64_t outH, int64_t outM, int64_t outS,
                        double intervalSeconds)
 {
-    return {HmsToMediaTime(inH, inM, inS), HmsToMediaTime(outH, outM, outS), SecondsToMediaTime(intervalSeconds)};
+    return {HmsToMediaTime(inH, inM, inS), HmsToMediaTime(outH, outM, outS), SecondsToMediaTime(intervalSeconds), std::nullopt};
 }
 
-RangeRequest FrameRange(int64_t inFrame, int64_t outFrame, double intervalFrames, int64_t duration,
+RangeRequest FrameRange(int64_t inFrame, int64_t outFrame, int64_t intervalFrames, int64_t duration,
                         uint32_t frameCount)
 {
-    const int64_t step
-        = frameCount == 0 ? 0 : int64_t(std::trunc(intervalFrames * double(duration) / double(frameCount)));
-    return {FrameToMediaTime(inFrame, duration, frameCount), FrameToMediaTime(outFrame, duration, frameCount), step};
+    RangeRequest request{FrameToMediaTime(inFrame, duration, frameCount),
+                         FrameToMediaTime(outFrame, duration, frameCount),
+                         FrameToMediaTime(intervalFrames, duration, frameCount), std::nullopt};
+    if (frameCount > 0)
+        request.frames = RangeRequest::Frames{inFrame, outFrame, intervalFrames, duration, frameCount};
+    return request;
 }
 
 bool RangeIsValid(const RangeRequest& request, int64_t duration)
@@ -28,7 +31,28 @@ bool RangeIsValid(const RangeRequest& request, int64_t duration)
 
 int64_t RangeSampleCount(const RangeRequest& request)
 {
+    if (request.frames)
+        return request.frames->step > 0 ? (request.frames->out - request.frames->in) / request.frames->step + 1 : 0;
     return request.step > 0 ? (request.out - request.in) / request.step + 1 : 0;
+}
+
+int64_t RangeSamplePosition(const RangeRequest& request, int64_t index)
+{
+    if (const auto& frames = request.frames)
+        return FrameToMediaTime(frames->in + index * frames->step, frames->duration, frames->count);
+    return request.in + index * request.step;
+}
+
+QString RangeProblem(const RangeRequest& request, PositionFormat format)
+{
+    const int64_t count = RangeSampleCount(request);
+    if (count > kMaxRangeSamples)
+        return QStringLiteral("the step gives %1 samples, more than %2: choose a longer step")
+            .arg(count)
+            .arg(kMaxRangeSamples);
+    if (format == PositionFormat::Time && count > 1 && request.step < kMinTimeNameStep)
+        return QStringLiteral("a step below 0.01 s gives several frames the same name: choose a step of at least 0.01 s");
+    return {};
 }
 
 QString PositionText(PositionFormat format, int64_t position, int64_t duration, uint32_t frameCount,
@@ -75,7 +99,8 @@ RangeEnd RunRange(const RangeRequest& request, RangeSource& source, const RangeH
     const int64_t total = RangeSampleCount(request);
     int64_t done = 0;
     bool goOn = ReportProgress(hooks.progress, done, total);
-    for (int64_t position = request.in; position <= request.out; position += request.step) {
+    for (int64_t index = 0; index < total; ++index) {
+        const int64_t position = RangeSamplePosition(request, index);
         if (!goOn)
             return RangeEnd::Aborted;
         if (!source.seek(position))
@@ -89,8 +114,6 @@ RangeEnd RunRange(const RangeRequest& request, RangeSource& source, const RangeH
         goOn = ReportProgress(hooks.progress, ++done, total);
         if (result == SampleResult::LastSample)
             return RangeEnd::Stopped;
-        if (position > request.out - request.step)
-            break; // the next step would pass out (or overflow)
     }
     return RangeEnd::Completed;
 }

@@ -10,25 +10,46 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
-// In point, out point and sampling step, all media time.
+// In point, out point and sampling step, all media time. A frame range also
+// keeps its frame numbers, so each sample is the start of a whole frame
+// rather than a sum of rounded steps that drifts off the frame grid.
 struct RangeRequest {
     int64_t in = 0;
     int64_t out = 0;
     int64_t step = 0;
+    struct Frames {
+        int64_t in = 0;
+        int64_t out = 0;
+        int64_t step = 0;
+        int64_t duration = 0;
+        uint32_t count = 0;
+    };
+    std::optional<Frames> frames;
 };
 
 // Time format: whole hours, minutes and seconds of both points; the interval in seconds.
 RangeRequest TimeRange(int64_t inH, int64_t inM, int64_t inS, int64_t outH, int64_t outM, int64_t outS,
                        double intervalSeconds);
-// Frame format: frame numbers of both points; the interval in frames.
-RangeRequest FrameRange(int64_t inFrame, int64_t outFrame, double intervalFrames, int64_t duration,
+// Frame format: frame numbers of both points; the interval in whole frames.
+RangeRequest FrameRange(int64_t inFrame, int64_t outFrame, int64_t intervalFrames, int64_t duration,
                         uint32_t frameCount);
 
 // in < out, out < duration, in < duration, and a step that moves on.
 bool RangeIsValid(const RangeRequest& request, int64_t duration);
 // How many samples the run takes: Trunc((out - in) / step) + 1.
 int64_t RangeSampleCount(const RangeRequest& request);
+// Media time of sample `index` (0 is the in point).
+int64_t RangeSamplePosition(const RangeRequest& request, int64_t index);
+
+// More samples than anyone means to take (an interval typed with a slip).
+constexpr int64_t kMaxRangeSamples = 1'000'000;
+// Time-format names carry hundredths: a shorter step gives two samples one name.
+constexpr int64_t kMinTimeNameStep = kUnitsPerSecond / 100;
+// Why a valid range cannot be run as asked (too many samples, or names that
+// would repeat in Time format); empty when it can.
+QString RangeProblem(const RangeRequest& request, PositionFormat format);
 
 // The text a frame's caption or file name carries for `position`: the time
 // stamp in Time format, the bare frame number in Frame format.
@@ -78,6 +99,6 @@ struct RangeHooks {
     ProgressReport progress;
 };
 
-// Samples in, in + step, ... up to out. Ends early on abort, on a failed
+// Samples RangeSamplePosition(0), (1), ... up to out. Ends early on abort, on a failed
 // seek or sample (silently), or when a sample asks to be the last.
 RangeEnd RunRange(const RangeRequest& request, RangeSource& source, const RangeHooks& hooks);

@@ -472,6 +472,23 @@ void Tform_video::captureOneFrame()
         Play();
 }
 
+namespace {
+
+// The typed name keeps its own extension when it is a picture one (in the
+// case typed); otherwise the whole name is the base and the chosen format
+// gives the extension (the proposed "movie_avi" has none).
+SaveTarget rangeSaveTarget(const SaveFileAnswer& answer)
+{
+    SaveTarget target = SplitSavePath(answer.path);
+    if (target.extension.isEmpty() || !ImageFile::canSave(target.extension)) {
+        target.baseName += target.extension;
+        target.extension = namingFor(answer.path, QString(), answer.filterIndex).extension;
+    }
+    return target;
+}
+
+} // namespace
+
 void Tform_video::captureRange(bool saveMode)
 {
     runThenPause();
@@ -495,6 +512,10 @@ void Tform_video::captureRange(bool saveMode)
         dialogs_.warning(QStringLiteral("Define position correctly please."));
         return;
     }
+    if (const QString problem = RangeProblem(request, positionFormat()); !problem.isEmpty()) {
+        dialogs_.warning(QFileInfo(sourceFile_).fileName() + QStringLiteral(": ") + problem);
+        return;
+    }
 
     const BusyCursor busy;
     const ScopeExit hideGauge([this] {
@@ -513,11 +534,12 @@ void Tform_video::captureRange(bool saveMode)
         dialog.fileName = ProposedSaveName(sourceFile_);
         dialog.filters = saveFormatFilters();
         dialog.filterIndex = settings_.filterIndex;
-        const std::optional<SaveFileAnswer> answer = dialogs_.saveFile(dialog);
+        const std::optional<SaveFileAnswer> answer
+            = saveChooser ? saveChooser(dialog, engine_.grab(), saveOptions_) : dialogs_.saveFile(dialog);
         if (!answer)
             return;
         settings_.filterIndex = answer->filterIndex;
-        target = SplitSavePath(answer->path);
+        target = rangeSaveTarget(*answer);
     }
 
     EngineRangeSource source(engine_);
@@ -534,14 +556,17 @@ void Tform_video::captureRange(bool saveMode)
                 return SampleResult::Continue;
             }
             const QString path = SavedFramePath(target, positionFormat(), positionText(position));
-            ImageFile::save(picture, path, settings_.resolution);
+            ImageFile::save(picture, path, settings_.resolution, saveOptions_);
             if (!EnoughFreeSpace(path)) {
                 Pause();
                 dialogs_.warning(QStringLiteral("Not enough free disk space.\r\nProcess is stopped."));
                 return SampleResult::LastSample;
             }
-        } catch (const KelvaraError&) {
-            return SampleResult::Failed; // the run ends quietly after a failed sample
+        } catch (const KelvaraError& error) {
+            // A file that cannot be written says why; the run ends after it.
+            if (saveMode)
+                dialogs_.error(error.message());
+            return SampleResult::Failed;
         }
         return SampleResult::Continue;
     };

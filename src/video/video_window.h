@@ -6,6 +6,7 @@
 // The window is thin: positions come from the position model, the range run
 // from range_capture, decoding from the media engine, which reaches the window
 // only through queued signals.
+#include "frames/save_frames.h"
 #include "platform/media/media_engine.h"
 #include "video/position_model.h"
 
@@ -33,6 +34,10 @@ class Tform_video : public QWidget {
 public:
     Tform_video(FrameSink& frames, AppSettings& settings, Dialogs& dialogs, QWidget* parent = nullptr);
     ~Tform_video() override;
+
+    // The range Save's name dialog (the picture save dialog with preview and
+    // "Advanced"); empty: the plain Dialogs::saveFile.
+    ImageSaveChooser saveChooser;
 
     // The main window's current source file (File > "Open" sets it).
     void setSourceFile(const QString& path) { sourceFile_ = path; }
@@ -98,6 +103,7 @@ private:
 
     FrameSink& frames_;
     AppSettings& settings_;
+    ImageSaveOptions saveOptions_;
     Dialogs& dialogs_;
     MediaEngine engine_;
     QString sourceFile_;

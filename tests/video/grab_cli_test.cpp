@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -51,12 +52,95 @@ TEST_F(GrabCli, FrameRangeUsesTheAviFrameNumbers)
     EXPECT_EQ(fixtures::frameIndexOf(QImage(dir.file("out/Clip_AVI_7.bmp"))), 7);
 }
 
+// The frame a written file's name promises: the number itself in Frame
+// format, the frame shown at the named time (hundredths) in Time format.
+int namedFrame(const QString& fileName, int64_t rateNum, int64_t rateDen)
+{
+    static const QRegularExpression time(QStringLiteral("_(\\d\\d)-(\\d\\d)-(\\d\\d)-(\\d\\d)\\.bmp$"));
+    static const QRegularExpression frame(QStringLiteral("_(\\d+)\\.bmp$"));
+    if (const QRegularExpressionMatch m = time.match(fileName); m.hasMatch()) {
+        const int64_t hundredths
+            = ((m.captured(1).toLongLong() * 60 + m.captured(2).toLongLong()) * 60 + m.captured(3).toLongLong()) * 100
+            + m.captured(4).toLongLong();
+        return int(hundredths * rateNum / (100 * rateDen));
+    }
+    const QRegularExpressionMatch m = frame.match(fileName);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// Every file holds the frame its name promises, one file per sample, at
+// rates whose frames do not fall on whole 100 ns units and in a program
+// stream whose clock starts at 0.54 s.
+TEST(GrabCliNames, EveryFileHoldsTheFrameItsNameSays)
+{
+    test::ScratchDir dir;
+    const auto& kinds = fixtures::clipKinds();
+    struct Clip { const char* name; size_t kind; const char* rate; int64_t num, den; const char* start; };
+    const Clip clips[] = {
+        {"ntsc.avi", 0, "30000/1001", 30000, 1001, "0"},
+        {"pal.avi", 0, "25", 25, 1, "0"},
+        {"late.mpg", 1, "25", 25, 1, "0.54"},
+        {"late.dat", 2, "30000/1001", 30000, 1001, "0.54"},
+        {"late.mov", 4, "30000/1001", 30000, 1001, "0.54"},
+    };
+    struct Case { size_t clip; QStringList arguments; int samples; };
+    const Case cases[] = {
+        {0, {"--in-frame", "0", "--out-frame", "50", "--every-frames", "1"}, 51},
+        {0, {"--in-frame", "3", "--out-frame", "57", "--every-frames", "6"}, 10},
+        {0, {"--in", "1", "--out", "1.9", "--every", "0.1"}, 10},
+        {1, {"--in-frame", "0", "--out-frame", "49", "--every-frames", "7"}, 8},
+        {1, {"--in", "0", "--out", "1.96", "--every", "0.04"}, 50},
+        {2, {"--in", "1", "--out", "2.2", "--every", "0.4"}, 4},
+        {2, {"--in", "0", "--out", "0.5", "--every", "0.04"}, 13},
+        {3, {"--in", "1", "--out", "1.6", "--every", "0.1"}, 7},
+        {4, {"--in", "0.2", "--out", "1.8", "--every", "0.2"}, 9},
+    };
+    std::vector<QString> paths;
+    for (const Clip& clip : clips)
+        paths.push_back(fixtures::makeIndexedClipAt(dir.file(clip.name), kinds[clip.kind], 60, clip.rate, clip.start));
+    int run = 0;
+    for (const Case& c : cases) {
+        const Clip& clip = clips[c.clip];
+        const QString out = dir.file(QStringLiteral("out%1").arg(run++));
+        const test::ToolResult result
+            = test::runTool(test::cliPath(), QStringList{"grab", paths[c.clip], "--out-dir", out} + c.arguments);
+        const std::string what = std::string(clip.name) + " " + c.arguments.join(' ').toStdString();
+        ASSERT_EQ(result.exitCode, 0) << what << result.output.toStdString();
+        const QStringList written = listed(out);
+        EXPECT_EQ(written.size(), c.samples) << what; // no name written twice
+        for (const QString& name : written)
+            EXPECT_EQ(fixtures::frameIndexOf(QImage(out + '/' + name)), namedFrame(name, clip.num, clip.den))
+                << what << " " << name.toStdString();
+    }
+}
+
+TEST_F(GrabCli, RefusesStepsThatRepeatNamesOrNeverEnd)
+{
+    struct Case { QStringList arguments; const char* message; };
+    const Case cases[] = {
+        {{"--in", "1", "--out", "1.1", "--every", "0.001"}, "Clip.AVI: a step below 0.01 s gives several frames the same name"},
+        {{"--in", "0", "--out", "7", "--every", "0.0000001"}, "Clip.AVI: the step gives 70000001 samples, more than 1000000"},
+        {{"--in", "0", "--out", "7", "--every", "0.00000001"}, "'0.00000001' is not a number of seconds"},
+    };
+    for (const Case& c : cases) {
+        const test::ToolResult result = grab(c.arguments);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_TRUE(result.output.contains(c.message)) << result.output.toStdString();
+    }
+    EXPECT_FALSE(QDir(dir.file("out")).exists() && !listed(dir.file("out")).isEmpty());
+    // Exactly 0.01 s apart, every name is its own.
+    ASSERT_EQ(grab({"--in", "1", "--out", "1.1", "--every", "0.01"}).exitCode, 0);
+    EXPECT_EQ(listed(dir.file("out")).size(), 11);
+}
+
 TEST_F(GrabCli, RefusesBadRangesAndExistingFiles)
 {
     struct Case { QStringList arguments; const char* message; };
     const Case cases[] = {
-        {{"--in", "1", "--out", "8", "--every", "1"}, "Define position correctly please."},  // out = duration
-        {{"--in", "3", "--out", "3", "--every", "1"}, "Define position correctly please."},
+        {{"--in", "1", "--out", "8", "--every", "1"}, "Clip.AVI: --out must lie before the end of the video (8 s)"},
+        {{"--in", "3", "--out", "3", "--every", "1"}, "Clip.AVI: --in must be before --out"},
+        {{"--in", "1", "--out", "3", "--every", "0"}, "Clip.AVI: --every must be above 0"},
+        {{"--in-frame", "5", "--out-frame", "200", "--every-frames", "1"}, "Clip.AVI: --out-frame must lie before the end of the video (200 frames)"},
         {{"--in", "1", "--out", "2"}, "give either"},
         {{"--in", "x", "--out", "2", "--every", "1"}, "not a number"},
     };

@@ -6,7 +6,7 @@ namespace {
 
 constexpr int64_t kSecond = kUnitsPerSecond;
 
-TEST(PositionModel, ConversionsTruncateTheir64BitProducts)
+TEST(PositionModel, ConversionsUseExact64BitProducts)
 {
     // 30.0 s of 750 frames at 12.34 s: Trunc(750 * 123,400,000 / 300,000,000) = 308.
     EXPECT_EQ(MediaTimeToFrame(123'400'000, 30 * kSecond, 750), 308);
@@ -14,7 +14,7 @@ TEST(PositionModel, ConversionsTruncateTheir64BitProducts)
     // 3 h of 25 fps video: the product leaves 32 bits far behind.
     EXPECT_EQ(MediaTimeToFrame(3 * 3600 * kSecond - 1, 3 * 3600 * kSecond, 270'000), 269'999);
     EXPECT_EQ(FrameToMediaTime(269'999, 3 * 3600 * kSecond, 270'000), 10'799'960'000'0);
-    EXPECT_EQ(FrameToMediaTime(1, 7 * kSecond, 3), 23'333'333); // truncated, not rounded
+    EXPECT_EQ(FrameToMediaTime(1, 7 * kSecond, 3), 23'333'334); // rounded up into the frame
     EXPECT_EQ(FrameToMediaTime(5, 30 * kSecond, 0), 0);
     EXPECT_EQ(MediaTimeToFrame(5, 0, 750), 0);
     EXPECT_EQ(HmsToMediaTime(1, 2, 3), 3723 * kSecond);
@@ -22,6 +22,44 @@ TEST(PositionModel, ConversionsTruncateTheir64BitProducts)
     EXPECT_EQ(HmsToMediaTime(2'000'000'000, 0, 0), INT64_MAX);
     EXPECT_EQ(SecondsToMediaTime(0.02), 200'000);
     EXPECT_EQ(SecondsToMediaTime(2.5), 25'000'000);
+    EXPECT_EQ(SecondsToMediaTime(0.29), 2'900'000); // 0.29 * 1e7 is 2899999.99... in binary
+}
+
+// Frame numbers survive frame -> media time -> frame, and the media time of a
+// decoded frame (its start, rounded up to 100 ns) names that frame, whatever
+// the rate; at 30000/1001 a frame lasts 333,666.67 units and the duration of
+// a length not divisible by 3 is itself rounded up.
+TEST(PositionModel, FrameNumbersRoundTripAtEveryRate)
+{
+    struct Rate { int64_t num, den; uint32_t frames; };
+    const Rate rates[] = {{30000, 1001, 51}, {30000, 1001, 60}, {25, 1, 750}, {24000, 1001, 1000}, {3, 1, 7}};
+    for (const Rate& rate : rates) {
+        const auto ceilDiv = [](__int128 a, __int128 b) { return int64_t((a + b - 1) / b); };
+        const int64_t duration = ceilDiv(__int128(rate.frames) * rate.den * kSecond, rate.num);
+        for (int64_t frame = 0; frame < rate.frames; ++frame) {
+            const int64_t start = ceilDiv(__int128(frame) * rate.den * kSecond, rate.num);
+            const int64_t next = ceilDiv(__int128(frame + 1) * rate.den * kSecond, rate.num);
+            const int64_t position = FrameToMediaTime(frame, duration, rate.frames);
+            ASSERT_GE(position, start) << rate.num << "/" << rate.den << " frame " << frame;
+            ASSERT_LT(position, next) << rate.num << "/" << rate.den << " frame " << frame;
+            ASSERT_EQ(MediaTimeToFrame(position, duration, rate.frames), frame) << rate.num << " frame " << frame;
+            ASSERT_EQ(MediaTimeToFrame(start, duration, rate.frames), frame) << rate.num << " start " << frame;
+            ASSERT_EQ(MediaTimeToFrame(next - 2, duration, rate.frames), frame) << rate.num << " end " << frame;
+        }
+        EXPECT_EQ(MediaTimeToFrame(duration - 1, duration, rate.frames), rate.frames - 1);
+    }
+}
+
+TEST(PositionModel, DecimalSecondsAreExact)
+{
+    struct Case { const char* text; std::optional<int64_t> units; };
+    const Case cases[] = {
+        {"1.4", 14'000'000},  {"0.0000001", 1},  {"2", 20'000'000}, {"0.29", 2'900'000}, {" 3.5 ", 35'000'000},
+        {"1.40000000", 14'000'000}, {"1.", 10'000'000},
+        {"0.00000001", std::nullopt}, {"-1", std::nullopt}, {"1e3", std::nullopt}, {"", std::nullopt}, {"x", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DecimalSecondsToMediaTime(c.text), c.units) << c.text;
 }
 
 TEST(PositionModel, HmsTextAndRulerLabels)

@@ -52,6 +52,40 @@ TEST(RangeCapture, SamplesEveryStepUpToTheOutPoint)
     }
 }
 
+// Frame samples are frame starts, not sums of a rounded step: after 100,000
+// frames of 30000/1001 video each sample still names its own frame.
+TEST(RangeCapture, FrameSamplesStayOnTheFrameGrid)
+{
+    const uint32_t frames = 100'001;
+    const int64_t duration = (int64_t(frames) * 10'010'000'000 + 29'999) / 30'000;
+    const RangeRequest request = FrameRange(0, 100'000, 1, duration, frames);
+    ASSERT_EQ(RangeSampleCount(request), 100'001);
+    for (int64_t i = 0; i < RangeSampleCount(request); i += 997)
+        ASSERT_EQ(MediaTimeToFrame(RangeSamplePosition(request, i), duration, frames), i);
+    EXPECT_EQ(MediaTimeToFrame(RangeSamplePosition(request, 100'000), duration, frames), 100'000);
+}
+
+TEST(RangeCapture, RefusesStepsThatRepeatNamesOrTakeMoreThanAMillionSamples)
+{
+    struct Case { RangeRequest request; PositionFormat format; const char* problem; };
+    const Case cases[] = {
+        {{0, kSecond, kSecond / 100, std::nullopt}, PositionFormat::Time, ""},  // hundredths stay distinct
+        {{0, kSecond, kSecond / 100 - 1, std::nullopt}, PositionFormat::Time, "same name"},
+        {{0, kSecond, 1, std::nullopt}, PositionFormat::Time, "more than 1000000"},
+        {{0, 10'000 * kSecond, kSecond / 100, std::nullopt}, PositionFormat::Time, "more than 1000000"},
+        {{0, 100 * kSecond, kSecond / 10'000, std::nullopt}, PositionFormat::Time, "more than 1000000"},
+        {FrameRange(0, 999'999, 1, 40'000 * kSecond, 1'000'000), PositionFormat::Frame, ""},
+        {FrameRange(0, 1'000'000, 1, 40'001 * kSecond, 1'000'001), PositionFormat::Frame, "more than 1000000"},
+    };
+    for (const Case& c : cases) {
+        const QString problem = RangeProblem(c.request, c.format);
+        if (*c.problem == 0)
+            EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+        else
+            EXPECT_TRUE(problem.contains(QLatin1String(c.problem))) << problem.toStdString();
+    }
+}
+
 TEST(RangeCapture, RefusesRangesThatAreNotInsideTheVideo)
 {
     const int64_t duration = 30 * kSecond;
@@ -62,7 +96,7 @@ TEST(RangeCapture, RefusesRangesThatAreNotInsideTheVideo)
         {TimeRange(0, 0, 10, 0, 0, 10, 1), false}, // in equal to out
         {TimeRange(0, 0, 20, 0, 0, 10, 1), false},
         {TimeRange(0, 0, 31, 0, 0, 40, 1), false},
-        {{10 * kSecond, 20 * kSecond, 0}, false},   // a step that never moves
+        {{10 * kSecond, 20 * kSecond, 0, std::nullopt}, false},   // a step that never moves
     };
     for (const Case& c : cases)
         EXPECT_EQ(RangeIsValid(c.request, duration), c.valid) << c.request.in << ".." << c.request.out;

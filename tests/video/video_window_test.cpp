@@ -148,10 +148,12 @@ TEST_F(VideoWindow, GotoAcceptsTheDurationAndRefusesBeyondIt)
     EXPECT_EQ(shownFrame(), 75);
     gotoSeconds(8);
     EXPECT_TRUE(dialogs.shown.isEmpty());
-    EXPECT_EQ(window->markerPosition(), 8 * kSecond);
+    // The end shows the last frame, and the marker stands where that frame starts.
+    EXPECT_EQ(shownFrame(), 199);
+    EXPECT_EQ(window->markerPosition(), 199 * fixtures::kFrameTime);
     gotoSeconds(9);
     EXPECT_EQ(dialogs.shown, QStringList{"Out of range.\r\nDefine time correctly."});
-    EXPECT_EQ(window->markerPosition(), 8 * kSecond);
+    EXPECT_EQ(window->markerPosition(), 199 * fixtures::kFrameTime);
 }
 
 TEST_F(VideoWindow, FrameFormatCountsFramesInLabelGotoAndStep)
@@ -171,6 +173,65 @@ TEST_F(VideoWindow, FrameFormatCountsFramesInLabelGotoAndStep)
     click("VStepMButton");
     click("VStepMButton");
     EXPECT_EQ(shownFrame(), 117);
+}
+
+// At 30000/1001 no frame starts on a whole 100 ns unit: the picture shown,
+// the frame number shown and the caption of a capture still agree, after
+// Goto, Step and in a range capture.
+TEST_F(VideoWindow, PictureLabelAndCaptionAgreeAtNtscRate)
+{
+    test::ScratchDir dir;
+    const QString ntsc = fixtures::makeIndexedClipAt(dir.file("NTSC.AVI"), fixtures::clipKinds().front(), 60,
+                                                     QStringLiteral("30000/1001"));
+    openClip(ntsc);
+    control<QComboBox>("VFormatComboBox")->setCurrentIndex(1);
+    for (const int frame : {0, 1, 3, 30, 58}) {
+        type("VGotoFrameEdit", QString::number(frame));
+        click("VGotoButton");
+        EXPECT_EQ(timeLabel(), QStringLiteral("%1 / 60").arg(frame));
+        EXPECT_EQ(shownFrame(), frame);
+        click("VStepPButton");
+        EXPECT_EQ(timeLabel(), QStringLiteral("%1 / 60").arg(frame + 1));
+        EXPECT_EQ(shownFrame(), frame + 1);
+        click("VbtCapture");
+        ASSERT_FALSE(sink.frames.empty());
+        EXPECT_EQ(sink.frames.back().caption, QStringLiteral("NTSC.AVI%1").arg(frame + 1));
+        EXPECT_EQ(fixtures::frameIndexOf(sink.frames.back().picture), frame + 1);
+    }
+    sink.frames.clear();
+    type("VInFrame", "0");
+    type("VOutFrame", "6");
+    control<QSpinBox>("VSamplingValueFrame")->setValue(1);
+    click("VbtCaptureRange");
+    ASSERT_EQ(sink.frames.size(), 7u);
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(sink.frames[i].caption, QStringLiteral("NTSC.AVI%1").arg(i));
+        EXPECT_EQ(fixtures::frameIndexOf(sink.frames[i].picture), i);
+    }
+}
+
+// A program stream whose clock starts at 0.54 s: the time shown, the picture
+// and the caption of every sample of a range capture agree.
+TEST_F(VideoWindow, ProgramStreamThatStartsLateKeepsItsTimesInTheWindow)
+{
+    test::ScratchDir dir;
+    const QString late = fixtures::makeIndexedClipAt(dir.file("late.mpg"), fixtures::clipKinds()[1], 100,
+                                                     QStringLiteral("25"), QStringLiteral("0.54"));
+    openClip(late);
+    gotoSeconds(3);
+    EXPECT_EQ(timeLabel(), "0:00:03 / 0:00:04");
+    EXPECT_EQ(shownFrame(), 75);
+    type("VEdit7", "1");
+    type("VEdit10", "3");
+    control<QDoubleSpinBox>("VSamplingValueTime")->setValue(0.4);
+    click("VbtCaptureRange");
+    const QStringList captions{"late.mpg_00-00-01-00", "late.mpg_00-00-01-40", "late.mpg_00-00-01-80",
+                               "late.mpg_00-00-02-20", "late.mpg_00-00-02-60", "late.mpg_00-00-03-00"};
+    ASSERT_EQ(sink.frames.size(), size_t(captions.size()));
+    for (int i = 0; i < captions.size(); ++i) {
+        EXPECT_EQ(sink.frames[i].caption, captions[i]);
+        EXPECT_EQ(fixtures::frameIndexOf(sink.frames[i].picture), 25 + 10 * i) << captions[i].toStdString();
+    }
 }
 
 TEST_F(VideoWindow, StepsPastEitherEndDoNothing)
@@ -361,6 +422,35 @@ TEST_F(VideoWindow, RangeSaveWritesNamedFilesInTheTypedCase)
 
     click("VbtRangeSave"); // cancelled: nothing more
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files).size(), 3);
+}
+
+// The proposed name has no extension: the chosen format gives it, the dialog
+// gets the current picture as its preview, and a failed write says why.
+TEST_F(VideoWindow, RangeSaveTakesTheExtensionOfTheChosenFormatAndReportsFailures)
+{
+    openClip();
+    test::ScratchDir out;
+    QImage previewed;
+    window->saveChooser = [&](const SaveFileRequest& request, const QImage& preview, ImageSaveOptions&) {
+        previewed = preview;
+        return dialogs.saveFile(request);
+    };
+    dialogs.saveAnswers.push_back({out.file("CLIP_AVI"), 4}); // the proposal, accepted; entry 4 is PNG
+    dialogs.saveAnswers.push_back({out.file("missing/CLIP_AVI"), 4});
+    type("VEdit7", "1");
+    type("VEdit10", "2");
+    control<QDoubleSpinBox>("VSamplingValueTime")->setValue(1);
+    click("VbtRangeSave");
+    EXPECT_FALSE(previewed.isNull());
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files, QDir::Name),
+              (QStringList{"CLIP_AVI_00-00-01-00.png", "CLIP_AVI_00-00-02-00.png"}));
+    EXPECT_EQ(fixtures::frameIndexOf(QImage(out.file("CLIP_AVI_00-00-02-00.png"))), 50);
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join('|').toStdString();
+
+    click("VbtRangeSave");
+    ASSERT_EQ(dialogs.shown.size(), 1) << dialogs.shown.join('|').toStdString();
+    EXPECT_TRUE(dialogs.shown[0].startsWith(out.file("missing/CLIP_AVI_00-00-01-00.png") + ": "))
+        << dialogs.shown[0].toStdString();
 }
 
 // A file nothing can decode says so once, naming it; the controls then do

@@ -138,8 +138,11 @@ void MediaDecoder::measureDuration()
     if (!pendingValid_ || !seekBackTo(estimateTs))
         return;
     int64_t lastTs = ptsOf(pending_.get());
-    while (readFrame(pending_.get(), kNoTarget))
-        lastTs = std::max(lastTs, ptsOf(pending_.get()));
+    // Program streams need not stamp every frame: an unstamped one follows the last.
+    while (readFrame(pending_.get(), kNoTarget)) {
+        const int64_t pts = pending_->best_effort_timestamp;
+        lastTs = pts != AV_NOPTS_VALUE ? std::max(lastTs, pts) : lastTs + frameDurationTs();
+    }
     duration_ = std::max(duration_, toMediaTime(lastTs + frameDurationTs() - startTs_, videoStream_->time_base));
     pendingValid_ = seekTo(std::numeric_limits<int64_t>::min()) && readFrame(pending_.get(), kNoTarget);
 }
@@ -197,6 +200,17 @@ int64_t MediaDecoder::ptsOf(const AVFrame* frame) const
 int64_t MediaDecoder::framePosition() const
 {
     return currentValid_ ? toMediaTime(lastPts_ - startTs_, videoStream_->time_base) : 0;
+}
+
+int64_t MediaDecoder::positionWithin(int64_t target) const
+{
+    const int64_t start = framePosition();
+    if (!currentValid_ || target < start)
+        return start;
+    const int64_t ticks = frameDuration(current_.get()) > 0 ? frameDuration(current_.get()) : frameDurationTs();
+    const int64_t endTs = pendingValid_ ? ptsOf(pending_.get()) : lastPts_ + ticks;
+    const int64_t end = toMediaTime(endTs - startTs_, videoStream_->time_base);
+    return endTs > lastPts_ && target >= end ? start : target;
 }
 
 bool MediaDecoder::readFrame(AVFrame* frame, int64_t targetTs)

@@ -51,6 +51,11 @@ public:
     bool hasFrame() const { return currentValid_; }
     // Media time of the current frame.
     int64_t framePosition() const;
+    // `target` when the current frame's presentation interval holds it,
+    // otherwise the frame's own media time: a position that always names the
+    // picture shown, even after a seek that took the next frame (a target a
+    // hair before it) or the last one (a target past the end).
+    int64_t positionWithin(int64_t target) const;
     // The current frame as a 24-bit picture (converted once per frame).
     QImage picture();
 

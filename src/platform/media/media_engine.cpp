@@ -194,10 +194,12 @@ private:
         lock.unlock();
         const bool found = decoder_->seek(target);
         QImage picture = found ? decoder_->picture() : QImage();
+        // The position names the frame now shown, not merely the time asked for.
+        const int64_t position = found ? decoder_->positionWithin(target) : target;
         lock.lock();
         if (found)
             picture_ = std::move(picture);
-        position_ = target;
+        position_ = position;
         atEnd_ = false;
         seekResult_ = found;
         seeksDone_ = ticket;

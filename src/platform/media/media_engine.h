@@ -46,7 +46,9 @@ public:
     int64_t duration() const;
     int64_t currentPosition() const;
     // Exact seek: returns once the frame at `position` is the current picture.
-    // false when no frame could be decoded there.
+    // false when no frame could be decoded there. Afterwards currentPosition()
+    // is `position` when the picture's presentation interval holds it, else
+    // the picture's own start (past the end, or a hair before a frame).
     bool setPosition(int64_t position);
     // The oldest pending event code, if any.
     std::optional<int> nextEvent();

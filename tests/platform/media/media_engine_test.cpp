@@ -70,6 +70,48 @@ TEST_P(EveryContainer, SeekAtOrBeyondTheEndShowsTheLastFrame)
     EXPECT_EQ(fixtures::frameIndexOf(engine.grab()), fixtures::kClipFrames - 1);
 }
 
+// At 30000/1001 frames start between 100 ns units, and the container's clock
+// starts at 0.54 s: a target a unit short of a frame (what a truncated
+// conversion gives) shows that frame, and the position reported is one that
+// names the frame shown, never the one before.
+TEST_P(EveryContainer, PositionReportedNamesThePictureShown)
+{
+    static test::ScratchDir dir;
+    const QString path = fixtures::makeIndexedClipAt(dir.file(QString::fromLatin1(GetParam().fileName)), GetParam(),
+                                                     60, QStringLiteral("30000/1001"), QStringLiteral("0.54"));
+    MediaEngine engine(nullptr, MediaEngine::Sound::Mute);
+    engine.connectFile(path);
+    ASSERT_TRUE(engine.hasVideo()) << engine.errorText().toStdString();
+    const auto startOf = [](int64_t frame) { return (frame * 10'010'000'000 + 29'999) / 30'000; }; // rounded up
+    // Only AVI frames carry numbers; other containers keep coarser clocks (WMV: 1 ms).
+    const bool exactGrid = QString::fromLatin1(GetParam().fileName).endsWith(".avi");
+    for (const int frame : {0, 1, 3, 10, 29, 30, 31, 45, 59}) {
+        struct Target { int64_t position; int64_t reported; const char* why; };
+        const Target targets[] = {
+            {startOf(frame) + 100'000, startOf(frame) + 100'000, "inside"},
+            {startOf(frame) + 250'000, startOf(frame) + 250'000, "late inside"},
+            {startOf(frame) - 1, exactGrid ? startOf(frame) : -1, "a unit short"},
+            {startOf(frame), exactGrid ? startOf(frame) : -1, "the start"},
+        };
+        for (const Target& target : targets) {
+            if (target.position < 0 || target.reported < 0)
+                continue;
+            ASSERT_TRUE(engine.setPosition(target.position)) << frame << " " << target.why;
+            EXPECT_EQ(fixtures::frameIndexOf(engine.grab()), frame) << frame << " " << target.why;
+            EXPECT_EQ(engine.currentPosition(), target.reported) << frame << " " << target.why;
+        }
+    }
+    // Past the last frame: the last frame, at a position that shows it again.
+    ASSERT_TRUE(engine.setPosition(engine.duration() + 5'000'000));
+    EXPECT_EQ(fixtures::frameIndexOf(engine.grab()), 59);
+    const int64_t last = engine.currentPosition();
+    EXPECT_LT(last, engine.duration());
+    ASSERT_TRUE(engine.setPosition(0));
+    ASSERT_TRUE(engine.setPosition(last));
+    EXPECT_EQ(fixtures::frameIndexOf(engine.grab()), 59);
+    EXPECT_EQ(engine.currentPosition(), last);
+}
+
 INSTANTIATE_TEST_SUITE_P(Containers, EveryContainer, ::testing::ValuesIn(fixtures::clipKinds()), kindName);
 
 TEST(MediaDecoder, SequentialSamplesDecodeForward)

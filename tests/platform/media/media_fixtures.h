@@ -36,13 +36,13 @@ inline const std::vector<ClipKind>& clipKinds()
     return kinds;
 }
 
-inline QString indexedVideoFilter(int width, int height)
+inline QString indexedVideoFilter(int width, int height, const QString& rate = QString::number(kFramesPerSecond))
 {
     return QStringLiteral("nullsrc=s=%1x%2:r=%3,geq=lum='if(lt(Y\\,H/2)\\,16+14*mod(N\\,15)\\,16+14*floor(N/15))'"
                           ":cb=128:cr=128,format=yuv420p")
         .arg(width)
         .arg(height)
-        .arg(kFramesPerSecond);
+        .arg(rate);
 }
 
 // Makes `name` of kind `kind` in `dir` with `frames` frames; returns its path
@@ -57,6 +57,22 @@ inline QString makeIndexedClip(const QString& path, const ClipKind& kind, int fr
     if (withAudio)
         arguments << QStringList{"-t", QString::number(double(frames) / kFramesPerSecond)};
     arguments << kind.codecArguments << path;
+    return test::runFfmpeg(arguments) ? path : QString();
+}
+
+// A silent indexed clip at another frame rate ("30000/1001"), its first frame
+// at `startSeconds` on the container's clock where the container keeps one.
+inline QString makeIndexedClipAt(const QString& path, const ClipKind& kind, int frames, const QString& rate,
+                                 const QString& startSeconds = QStringLiteral("0"))
+{
+    QStringList arguments{"-f", "lavfi", "-i", indexedVideoFilter(96, 64, rate), "-frames:v", QString::number(frames)};
+    for (int i = 0; i < kind.codecArguments.size(); ++i) {
+        if (kind.codecArguments[i] == QLatin1String("-c:a"))
+            ++i; // no sound
+        else
+            arguments << kind.codecArguments[i];
+    }
+    arguments << QStringList{"-an", "-output_ts_offset", startSeconds, path};
     return test::runFfmpeg(arguments) ? path : QString();
 }
 
