@@ -49,6 +49,7 @@ TfAviCreator::TfAviCreator(Dialogs& dialogs, SettingsStore& store, std::function
     , defaults_(std::move(defaults))
     , examples_(std::move(examples))
 {
+    setObjectName(QStringLiteral("fAviCreator"));
     buildWindow();
     const AviSetup setup = ReadAviSetup(store_);
     frameHeight_->setValue(setup.height);
