@@ -1,9 +1,11 @@
 #include "frames/work_bitmap.h"
 
 #include "platform/error.h"
+#include "platform/image/bmp_codec.h"
 
 #include <QImageReader>
 #include <QSaveFile>
+#include <cmath>
 
 namespace {
 
@@ -14,12 +16,15 @@ constexpr qint64 kMaxPixels = qint64(1) << 28;
 
 void WriteWorkBitmap(const QImage& picture, const QString& path)
 {
+    if (picture.isNull())
+        throw KelvaraError(QStringLiteral("Cannot write %1: no picture").arg(path));
+    // Our own encoder packs whole rows at once; Qt's BMP writer went pixel by
+    // pixel through a 32-bit copy, which dominated every capture and "Add".
+    const int dpi = int(std::lround(picture.dotsPerMeterX() * 0.0254));
+    const QByteArray bytes = BmpCodec::encode(picture, dpi);
     QSaveFile file(path);
-    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
-    if (rgb.isNull() || !file.open(QIODevice::WriteOnly) || !rgb.save(&file, "BMP") || !file.commit()) {
-        const QString reason = file.errorString().isEmpty() ? QStringLiteral("no picture") : file.errorString();
-        throw KelvaraError(QStringLiteral("Cannot write %1: %2").arg(path, reason));
-    }
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw KelvaraError(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
 }
 
 QImage ReadWorkBitmap(const QString& path)
