@@ -3,18 +3,16 @@
 #include "avi/work_frame.h"
 #include "platform/error.h"
 #include "platform/media/output/avi_video_file.h"
+#include "platform/replacing_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QRandomGenerator>
 #include <QScreen>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -29,9 +27,12 @@ QString hex8(int code)
 
 [[noreturn]] void raise(const QString& message) { throw KelvaraError(message); }
 
+// The fixed texts that end in an error number carry it as data too.
+[[noreturn]] void raise(const QString& message, int code) { throw AviWriterError(message + hex8(code), code); }
+
 [[noreturn]] void raiseCannotWrite(int code)
 {
-    raise(QStringLiteral("Unable to write output file. Error ") + hex8(code));
+    raise(QStringLiteral("Unable to write output file. Error "), code);
 }
 
 QSize defaultFrameSize()
@@ -58,48 +59,6 @@ struct RemovedAtEnd {
         if (!path.isEmpty())
             QFile::remove(path);
     }
-};
-
-// A new file written under a unique temporary name beside its final name and
-// renamed over it only by commit(); otherwise it is removed on destruction.
-class ReplacingFile {
-public:
-    // Creates the temporary file; 0 or PosixError(errno).
-    int create(const QString& finalPath)
-    {
-        finalPath_ = finalPath;
-        if (finalPath.isEmpty())
-            return PosixError(ENOENT);
-        const QFileInfo target(finalPath);
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            const QString candidate = target.absolutePath() + QStringLiteral("/.") + target.fileName()
-                + QStringLiteral(".") + QString::number(QRandomGenerator::global()->generate(), 36);
-            const int fd = ::open(QFile::encodeName(candidate).constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
-            if (fd >= 0) {
-                ::close(fd);
-                temporary_.path = candidate;
-                return 0;
-            }
-            if (errno != EEXIST)
-                return PosixError(errno);
-        }
-        return PosixError(EEXIST);
-    }
-
-    const QString& path() const { return temporary_.path; }
-
-    // Renames the file over the final name; 0 or PosixError(errno).
-    int commit()
-    {
-        if (!renamed(temporary_.path, finalPath_))
-            return PosixError(errno);
-        temporary_.path.clear();
-        return 0;
-    }
-
-private:
-    QString finalPath_;
-    RemovedAtEnd temporary_;
 };
 
 bool isDirectory(const QString& path) { return QFileInfo(path).isDir(); }
@@ -215,10 +174,10 @@ void AviWriter::BeginVideo()
         raise(cannotDelete);
     QString path = target;
     if (DirectWrite) {
-        if (const int result = session->final.create(target); result < 0) {
+        if (const int error = session->final.open(target); error != 0) {
             if (exists)
                 raise(cannotDelete);
-            raise(QStringLiteral("Failed to create AVI video file. Err: $") + hex8(result));
+            raise(QStringLiteral("Failed to create AVI video file. Err: $"), PosixError(error));
         }
         path = session->final.path();
     } else {
@@ -227,7 +186,7 @@ void AviWriter::BeginVideo()
         session->madeTempFile.path = target;
     }
     if (const int result = session->output.create(path); result < 0)
-        raise(QStringLiteral("Failed to create AVI video file. Err: $") + hex8(result));
+        raise(QStringLiteral("Failed to create AVI video file. Err: $"), result);
     if (FrameTime < 1 || session->output.addStream() < 0)
         raise(QStringLiteral("Failed to create AVI video stream"));
 
@@ -269,7 +228,7 @@ void AviWriter::raiseFrameFailure(int result)
 {
     if (result < 0 && !session_->frameFailureRaised) {
         session_->frameFailureRaised = true;
-        raise(QStringLiteral("Failed to add Frame. Err: ") + hex8(result));
+        raise(QStringLiteral("Failed to add Frame. Err: "), result);
     }
 }
 
@@ -334,7 +293,7 @@ void AviWriter::finishDirect()
 {
     int result = session_->output.finish();
     if (result >= 0)
-        result = session_->final.commit();
+        result = PosixError(session_->final.tryCommit());
     if (result < 0)
         raiseCannotWrite(result);
 }
@@ -351,10 +310,10 @@ void AviWriter::finishFromTemporary()
     if (exists && isDirectory(session.filename))
         raise(cannotDelete);
     ReplacingFile final;
-    if (const int result = final.create(session.filename); result < 0) {
+    if (const int error = final.open(session.filename); error != 0) {
         if (exists)
             raise(cannotDelete);
-        raiseCannotWrite(result);
+        raiseCannotWrite(PosixError(error));
     }
     // Without a compressor the pass would copy the temporary file frame by
     // frame into the same raw stream; on the same file system the file itself
@@ -363,8 +322,8 @@ void AviWriter::finishFromTemporary()
         reportProgress(frameCount_, frameCount_);
         if (aborted_)
             return;   // the user stopped: final removes the file, no error
-        if (const int result = final.commit(); result < 0)
-            raiseCannotWrite(result);
+        if (const int error = final.tryCommit(); error != 0)
+            raiseCannotWrite(PosixError(error));
         return;
     }
 
@@ -378,7 +337,7 @@ void AviWriter::finishFromTemporary()
     if (result == kAviPassStopped)
         return;   // the user stopped: no file, no error
     if (result >= 0)
-        result = final.commit();
+        result = PosixError(final.tryCommit());
     if (result < 0)
         raiseCannotWrite(result);
 }

@@ -24,6 +24,7 @@
 // the caller prepares the next (platform/media/output/avi_video_file.h);
 // everything else, OnProgress included, runs on the caller's thread. The
 // class is not thread-safe, and shows no window.
+#include "platform/error.h"
 #include "platform/media/output/compressor_list.h"
 #include "platform/media/output/compressor_options.h"
 #include "platform/media/output/dib_frame.h"
@@ -36,6 +37,19 @@
 #include <map>
 #include <memory>
 #include <optional>
+
+// A writer failure whose fixed text ends in an error number ("Unable to write
+// output file. Error FFFFFFE4"): the number as data, so callers can say the
+// cause in words without reading it back out of the text. Negative numbers
+// are FFmpeg's or minus errno (MediaErrorText turns them into words).
+class AviWriterError : public KelvaraError {
+public:
+    AviWriterError(const QString& message, int code) : KelvaraError(message), code_(code) {}
+    int code() const { return code_; }
+
+private:
+    int code_;
+};
 
 class AviWriter {
 public:

@@ -5,20 +5,17 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <cstdio>
 
 namespace {
 
-// The writer's texts end in the failing error number as 8 hex digits; its
-// cause in words goes in front, with the file it concerns.
+// The writer's fixed text, with the file it concerns and, where the writer
+// knows the failing error number, its cause in words in front.
 [[noreturn]] void raiseWriterFailure(const QString& target, const KelvaraError& error)
 {
-    static const QRegularExpression code(QStringLiteral("([0-9A-F]{8})$"));
-    const QRegularExpressionMatch match = code.match(error.message());
-    const int number = match.hasMatch() ? int(match.captured(1).toUInt(nullptr, 16)) : 0;
-    if (number < 0)
-        throw KelvaraError(target + QStringLiteral(": ") + MediaErrorText(number) + QStringLiteral(" (")
+    const auto* numbered = dynamic_cast<const AviWriterError*>(&error);
+    if (numbered && numbered->code() < 0)
+        throw KelvaraError(target + QStringLiteral(": ") + MediaErrorText(numbered->code()) + QStringLiteral(" (")
                            + error.message() + QStringLiteral(")"));
     throw KelvaraError(target + QStringLiteral(": ") + error.message());
 }

@@ -21,10 +21,17 @@ namespace {
 
 } // namespace
 
-ReplacingFile::ReplacingFile(QString finalPath) : finalPath_(std::move(finalPath))
+ReplacingFile::ReplacingFile(QString finalPath)
 {
+    if (const int error = open(std::move(finalPath)); error != 0)
+        raise(finalPath_, error);
+}
+
+int ReplacingFile::open(QString finalPath)
+{
+    finalPath_ = std::move(finalPath);
     if (finalPath_.isEmpty())
-        raise(finalPath_, ENOENT);
+        return ENOENT;
     const QFileInfo target(finalPath_);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString candidate = target.absolutePath() + QStringLiteral("/.") + target.fileName() + u'.'
@@ -33,12 +40,12 @@ ReplacingFile::ReplacingFile(QString finalPath) : finalPath_(std::move(finalPath
         if (fd >= 0) {
             fd_ = fd;
             path_ = candidate;
-            return;
+            return 0;
         }
         if (errno != EEXIST)
-            raise(finalPath_, errno);
+            return errno;
     }
-    raise(finalPath_, EEXIST);
+    return EEXIST;
 }
 
 ReplacingFile::~ReplacingFile()
@@ -51,10 +58,16 @@ ReplacingFile::~ReplacingFile()
 
 void ReplacingFile::commit()
 {
-    const int closed = ::close(std::exchange(fd_, -1));
-    if (closed != 0)
-        raise(finalPath_, errno);
+    if (const int error = tryCommit(); error != 0)
+        raise(finalPath_, error);
+}
+
+int ReplacingFile::tryCommit()
+{
+    if (fd_ >= 0 && ::close(std::exchange(fd_, -1)) != 0)
+        return errno;
     if (std::rename(QFile::encodeName(path_).constData(), QFile::encodeName(finalPath_).constData()) != 0)
-        raise(finalPath_, errno);
+        return errno;
     path_.clear();
+    return 0;
 }

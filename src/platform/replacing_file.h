@@ -9,8 +9,12 @@
 
 class ReplacingFile {
 public:
+    // Nothing yet: open() makes the temporary file.
+    ReplacingFile() = default;
     // Creates the temporary file. Throws KelvaraError "<finalPath>: <cause>".
     explicit ReplacingFile(QString finalPath);
+    // The same for callers with error numbers of their own: 0 or errno.
+    int open(QString finalPath);
     ~ReplacingFile();
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
@@ -23,6 +27,8 @@ public:
 
     // Closes the file and renames it over the final name. Throws KelvaraError.
     void commit();
+    // The same without throwing: 0 or errno.
+    int tryCommit();
 
 private:
     QString finalPath_;
