@@ -12,6 +12,18 @@ namespace {
 // Pictures larger than this are refused before any pixel is decoded.
 constexpr qint64 kMaxPicturePixels = 8192LL * 8192;
 
+// "WxH" with both sides 1..maxSide; anything else raises KelvaraError with
+// `problem` (which names the range) in front of the text.
+QSize parseSize(const QString& text, int maxSide, const QString& problem)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(\\d{1,9})x(\\d{1,9})$"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    const QSize size = match.hasMatch() ? QSize(match.captured(1).toInt(), match.captured(2).toInt()) : QSize();
+    if (size.width() < 1 || size.height() < 1 || size.width() > maxSide || size.height() > maxSide)
+        throw KelvaraError(problem + text);
+    return size;
+}
+
 } // namespace
 
 std::optional<QString> CommandLine::takeOption(const QString& name)
@@ -58,12 +70,7 @@ void checkOutputFree(const QString& path, bool overwrite)
 
 QSize parseAviFrameSize(const QString& text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^(\\d{1,5})x(\\d{1,5})$"));
-    const QRegularExpressionMatch match = pattern.match(text);
-    const QSize size = match.hasMatch() ? QSize(match.captured(1).toInt(), match.captured(2).toInt()) : QSize();
-    if (size.width() < 1 || size.height() < 1 || size.width() > 65535 || size.height() > 65535)
-        throw KelvaraError(QStringLiteral("--size must be WxH with sides 1..65535, not ") + text);
-    return size;
+    return parseSize(text, 65535, QStringLiteral("--size must be WxH with sides 1..65535, not "));
 }
 
 AviPixelFormat parseAviBits(const QString& text)
@@ -79,12 +86,7 @@ AviPixelFormat parseAviBits(const QString& text)
 
 QSize parseCanvasSize(const QString& text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^(\\d{1,4})x(\\d{1,4})$"));
-    const QRegularExpressionMatch match = pattern.match(text);
-    const QSize size = match.hasMatch() ? QSize(match.captured(1).toInt(), match.captured(2).toInt()) : QSize();
-    if (size.isEmpty())
-        throw KelvaraError(QStringLiteral("--size must be WxH with sides 1..9999: ") + text);
-    return size;
+    return parseSize(text, 9999, QStringLiteral("--size must be WxH with sides 1..9999: "));
 }
 
 QColor parseBackgroundColor(const QString& text)
