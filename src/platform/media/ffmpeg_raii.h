@@ -157,6 +157,20 @@ private:
     AVPacket* packet_;
 };
 
+// A decoded subtitle: its rectangles and their pictures are freed when leaving a scope.
+class Subtitle {
+public:
+    Subtitle() = default;
+    ~Subtitle() { avsubtitle_free(&subtitle_); }
+    Subtitle(const Subtitle&) = delete;
+    Subtitle& operator=(const Subtitle&) = delete;
+
+    AVSubtitle* get() { return &subtitle_; }
+
+private:
+    AVSubtitle subtitle_{};
+};
+
 // FFmpeg's own text for an error code.
 inline QString errorText(int code)
 {

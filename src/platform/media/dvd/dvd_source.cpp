@@ -1,0 +1,595 @@
+#include "platform/media/dvd/dvd_source.h"
+
+#include "platform/error.h"
+#include "platform/media/dvd/dvd_overlay.h"
+#include "platform/media/ffmpeg_raii.h"
+#include "platform/media/media_decoder.h"
+#include "platform/media/media_time.h"
+
+extern "C" {
+#include <dvdnav/dvdnav.h>
+#include <dvdread/dvd_reader.h>
+#include <dvdread/ifo_read.h>
+}
+
+#include <QDir>
+#include <QFileInfo>
+#include <array>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int kBlockSize = DVD_VIDEO_LB_LEN;
+constexpr int kIoBufferSize = 16 * kBlockSize;
+constexpr int kSubpictureFirstId = 0x20;
+// PTS ticks per second of the program stream.
+constexpr AVRational kPtsTimeBase{1, 90000};
+
+// The libraries' own chatter stays off the terminal; failures are reported
+// by what the calls return.
+void quietReaderLog(void*, dvd_logger_level_t, const char*, va_list) {}
+void quietNavigatorLog(void*, dvdnav_logger_level_t, const char*, va_list) {}
+const dvd_logger_cb kQuietReader{quietReaderLog};
+const dvdnav_logger_cb kQuietNavigator{quietNavigatorLog};
+
+struct NavigatorCloser {
+    void operator()(dvdnav_t* navigator) const { dvdnav_close(navigator); }
+};
+struct ReaderCloser {
+    void operator()(dvd_reader_t* reader) const { DVDClose(reader); }
+};
+struct IfoCloser {
+    void operator()(ifo_handle_t* ifo) const { ifoClose(ifo); }
+};
+using Navigator = std::unique_ptr<dvdnav_t, NavigatorCloser>;
+
+// The folder holding VIDEO_TS.IFO for a chosen folder or file: the chosen
+// disc is the one played, whichever other copies exist.
+QString discFolder(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isDir() ? info.absoluteFilePath() : info.absolutePath();
+}
+
+bool hasVideoManager(const QString& folder)
+{
+    for (const QString& dir : {folder, folder + QStringLiteral("/VIDEO_TS")}) {
+        const QDir d(dir);
+        if (d.exists(QStringLiteral("VIDEO_TS.IFO")) || d.exists(QStringLiteral("VIDEO_TS.BUP")))
+            return true;
+    }
+    return false;
+}
+
+// A pack whose PES payload is scrambled: the disc is CSS-encrypted.
+bool scrambled(const uint8_t* block)
+{
+    if (block[0] != 0 || block[1] != 0 || block[2] != 1 || block[3] != 0xba)
+        return false;
+    const int stuffing = block[13] & 7;
+    const uint8_t* pes = block + 14 + stuffing;
+    if (pes + 7 > block + kBlockSize || pes[0] != 0 || pes[1] != 0 || pes[2] != 1)
+        return false;
+    const bool mpeg2Pes = (pes[6] & 0xc0) == 0x80;
+    return mpeg2Pes && pes[3] != 0xbb && pes[3] != 0xbe && pes[3] != 0xbf && (pes[6] & 0x30) != 0;
+}
+
+// Whether the two PTS values lie further apart than a glitch of a few frames.
+bool discontinuous(int64_t previous, int64_t next)
+{
+    return next < previous || next - previous > 90000;
+}
+
+} // namespace
+
+QSize DvdDisplaySize(int nativeHeight, bool wide)
+{
+    return wide ? QSize((nativeHeight * 16 + 8) / 9, nativeHeight) : QSize(nativeHeight * 4 / 3, nativeHeight);
+}
+
+class DvdSource::Impl {
+public:
+    explicit Impl(const QString& path) : path_(path)
+    {
+        const QString folder = discFolder(path);
+        if (!QFileInfo(folder).isDir() || !hasVideoManager(folder))
+            fail(QStringLiteral("no DVD video here (VIDEO_TS.IFO is missing)"));
+        checkVideoManager(folder);
+        dvdnav_t* opened = nullptr;
+        if (dvdnav_open2(&opened, nullptr, &kQuietNavigator, QFile::encodeName(folder).constData())
+            != DVDNAV_STATUS_OK)
+            fail(QStringLiteral("the disc's navigation data cannot be read"));
+        navigator_.reset(opened);
+        dvdnav_set_readahead_flag(navigator_.get(), 1);
+        dvdnav_set_PGC_positioning_flag(navigator_.get(), 1);
+        openDemuxer();
+    }
+
+    [[noreturn]] void fail(const QString& reason) const { throw KelvaraError(path_ + QStringLiteral(": ") + reason); }
+
+    const QString& path() const { return path_; }
+
+    // -- navigation ---------------------------------------------------------
+
+    Step advance()
+    {
+        for (;;) {
+            if (receiveVideoFrame())
+                return Step::Picture;
+            if (inputPaused_) {
+                // Everything before the still or stop is demuxed: what the
+                // decoder holds comes out, and the last of it is the still.
+                if (stillPending_ || stopped_)
+                    return drainVideo() ? Step::Picture : stopped_ ? Step::End : Step::Still;
+                inputPaused_ = false;
+            }
+            if (callsWithoutPicture_ > kMaxDvdCallsWithoutPicture)
+                fail(QStringLiteral("the disc shows no picture (its menus may loop, or it is damaged)"));
+            const int read = av_read_frame(format_.get(), packet_.get());
+            if (read >= 0) {
+                const ffmpeg::PacketUnref unref(packet_.get());
+                handlePacket(packet_.get());
+                continue;
+            }
+            // The read callback answered end-of-file: a still, a stop, a failure.
+            format_->pb->eof_reached = 0;
+            format_->pb->error = 0;
+            if (!error_.isEmpty())
+                fail(error_);
+            if (stillPending_ || stopped_)
+                inputPaused_ = true;
+            else
+                ++callsWithoutPicture_;
+        }
+    }
+
+    int stillSeconds() const { return stillLength_ == 0xff ? -1 : stillLength_; }
+
+    void skipStill()
+    {
+        if (!stillPending_)
+            return;
+        stillPending_ = false;
+        dvdnav_still_skip(navigator_.get());
+    }
+
+    // -- menus --------------------------------------------------------------
+
+    int highlightedButton() const
+    {
+        int32_t button = 0;
+        if (!hasButtons() || dvdnav_get_current_highlight(navigator_.get(), &button) != DVDNAV_STATUS_OK)
+            return 0;
+        return button;
+    }
+
+    bool selectAt(QPoint point)
+    {
+        return menuAction([&](pci_t* pci) {
+            return dvdnav_mouse_select(navigator_.get(), pci, point.x(), point.y());
+        });
+    }
+
+    bool activate()
+    {
+        return menuAction([&](pci_t* pci) { return dvdnav_button_activate(navigator_.get(), pci); }, true);
+    }
+
+    bool moveSelection(Direction direction)
+    {
+        using Move = dvdnav_status_t (*)(dvdnav_t*, pci_t*);
+        static constexpr std::array<Move, 4> moves{dvdnav_upper_button_select, dvdnav_lower_button_select,
+                                                   dvdnav_left_button_select, dvdnav_right_button_select};
+        return menuAction([&](pci_t* pci) { return moves[size_t(direction)](navigator_.get(), pci); });
+    }
+
+    // -- titles -------------------------------------------------------------
+
+    int titleCount() const
+    {
+        int32_t titles = 0;
+        dvdnav_get_number_of_titles(navigator_.get(), &titles);
+        return titles;
+    }
+
+    int64_t titleDuration(int title) const
+    {
+        uint64_t* times = nullptr;
+        uint64_t duration = 0;
+        dvdnav_describe_title_chapters(navigator_.get(), title, &times, &duration);
+        std::free(times);
+        return toMediaTime(int64_t(duration), kPtsTimeBase);
+    }
+
+    void playTitle(int title)
+    {
+        if (title < 1 || title > titleCount())
+            fail(QStringLiteral("there is no title %1 (the disc has %2)").arg(title).arg(titleCount()));
+        if (dvdnav_title_play(navigator_.get(), title) != DVDNAV_STATUS_OK)
+            fail(QStringLiteral("title %1 cannot be played").arg(title));
+        stillPending_ = stopped_ = inputPaused_ = false;
+        // Whatever of the start-up menu was read ahead must not count as the title.
+        avformat_flush(format_.get());
+        format_->pb->buf_ptr = format_->pb->buf_end;
+        restartDecoding();
+        titleClockPending_ = true;
+    }
+
+    int64_t position() const { return position_; }
+    AVRational frameRate() const
+    {
+        if (video_ && video_->framerate.num > 0 && video_->framerate.den > 0)
+            return video_->framerate;
+        return nativeSize().height() == 480 ? AVRational{30000, 1001} : AVRational{25, 1};
+    }
+
+    bool holds(int64_t target) const
+    {
+        if (!haveFrame_ || target < position_)
+            return false;
+        const AVRational rate = frameRate();
+        // target - position < one frame, as (target - position) * rate < 1 s.
+        return (target - position_) * rate.num < kMediaTimePerSecond * int64_t(rate.den);
+    }
+
+    void setSkipUnreferenced(bool skip)
+    {
+        skipUnreferenced_ = skip;
+        if (video_)
+            video_->skip_frame = skip ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+    }
+
+    // -- pictures -----------------------------------------------------------
+
+    QSize nativeSize() const
+    {
+        uint32_t width = 0, height = 0;
+        if (haveFrame_)
+            return {frame_->width, frame_->height};
+        if (dvdnav_get_video_resolution(navigator_.get(), &width, &height) == DVDNAV_STATUS_OK && height > 0)
+            return QSize(int(width), int(height));
+        return {720, 576};
+    }
+
+    QSize displaySize() const
+    {
+        // 0: 4:3, 3: 16:9 (the navigator's aspect codes).
+        return DvdDisplaySize(nativeSize().height(), dvdnav_get_video_aspect(navigator_.get()) == 3);
+    }
+
+    QImage picture() const
+    {
+        if (!haveFrame_)
+            return {};
+        QImage image = scaledFrame();
+        if (!image.isNull() && overlayVisible())
+            overlay_.drawOver(image, nativeSize(), highlightArea());
+        return image;
+    }
+
+private:
+    void checkVideoManager(const QString& folder)
+    {
+        const std::unique_ptr<dvd_reader_t, ReaderCloser> reader(
+            DVDOpen2(nullptr, &kQuietReader, QFile::encodeName(folder).constData()));
+        if (!reader)
+            fail(QStringLiteral("the disc cannot be read"));
+        // ifoOpen falls back to VIDEO_TS.BUP by itself when the IFO is damaged.
+        const std::unique_ptr<ifo_handle_t, IfoCloser> manager(ifoOpen(reader.get(), 0));
+        if (!manager)
+            fail(QStringLiteral("VIDEO_TS.IFO is damaged and so is its backup VIDEO_TS.BUP"));
+    }
+
+    void openDemuxer()
+    {
+        io_ = ffmpeg::makeIoContext(kIoBufferSize, false, this, &Impl::readCallback, nullptr, nullptr);
+        AVFormatContext* context = avformat_alloc_context();
+        if (!io_ || !context) {
+            avformat_free_context(context);
+            fail(QStringLiteral("out of memory"));
+        }
+        context->pb = io_.get();
+        context->flags |= AVFMT_FLAG_CUSTOM_IO;
+        format_.reset(context);
+        AVFormatContext* opening = format_.release(); // freed by avformat_open_input when it fails
+        const int opened = avformat_open_input(&opening, nullptr, av_find_input_format("mpeg"), nullptr);
+        format_.reset(opening);
+        if (!error_.isEmpty())
+            fail(error_);
+        if (opened < 0)
+            fail(QStringLiteral("the disc's video cannot be read"));
+        format_->pb->eof_reached = 0;
+        format_->pb->error = 0;
+    }
+
+    static int readCallback(void* opaque, uint8_t* buffer, int size)
+    {
+        return static_cast<Impl*>(opaque)->read(buffer, size);
+    }
+
+    // Hands the demuxer the next data block; at a still, a stop or a failure
+    // it answers end-of-file, which advance() clears once it has dealt with it.
+    int read(uint8_t* buffer, int size)
+    {
+        if (size < kBlockSize || stillPending_ || stopped_ || !error_.isEmpty())
+            return AVERROR_EOF;
+        try {
+            return nextBlock(buffer) ? kBlockSize : AVERROR_EOF;
+        } catch (const KelvaraError& error) {
+            error_ = error.message().mid(path_.size() + 2);
+            return AVERROR_EOF;
+        }
+    }
+
+    bool nextBlock(uint8_t* buffer)
+    {
+        for (;;) {
+            if (++callsWithoutPicture_ > kMaxDvdCallsWithoutPicture)
+                return false;
+            int32_t event = 0, length = 0;
+            if (dvdnav_get_next_block(navigator_.get(), buffer, &event, &length) != DVDNAV_STATUS_OK)
+                fail(QStringLiteral("the disc's video cannot be read (damaged or protected)"));
+            switch (event) {
+            case DVDNAV_BLOCK_OK:
+                if (scrambled(buffer))
+                    fail(QStringLiteral("the disc is encrypted and cannot be read"));
+                return true;
+            case DVDNAV_STILL_FRAME:
+                stillLength_ = reinterpret_cast<dvdnav_still_event_t*>(buffer)->length;
+                stillPending_ = true;
+                return false;
+            case DVDNAV_WAIT:
+                dvdnav_wait_skip(navigator_.get());
+                break;
+            case DVDNAV_STOP:
+                stopped_ = true;
+                return false;
+            case DVDNAV_SPU_CLUT_CHANGE:
+                overlay_.setClut(reinterpret_cast<const uint32_t*>(buffer));
+                break;
+            case DVDNAV_SPU_STREAM_CHANGE:
+                spuStream_ = reinterpret_cast<dvdnav_spu_stream_change_event_t*>(buffer)->physical_letterbox;
+                overlay_.clear();
+                break;
+            case DVDNAV_VTS_CHANGE:
+                overlay_.clear();
+                break;
+            case DVDNAV_NAV_PACKET:
+                onNavPacket();
+                break;
+            default: // NOP, highlight, cell and channel changes: the picture shows them
+                break;
+            }
+        }
+    }
+
+    void onNavPacket()
+    {
+        if (!titleClockPending_)
+            return;
+        if (const pci_t* pci = dvdnav_get_current_nav_pci(navigator_.get())) {
+            basePts_ = pci->pci_gi.vobu_s_ptm;
+            basePosition_ = 0;
+            titleClockPending_ = false;
+        }
+    }
+
+    void handlePacket(AVPacket* packet)
+    {
+        const AVStream* stream = format_->streams[packet->stream_index];
+        const AVCodecParameters* parameters = stream->codecpar;
+        if (parameters->codec_type == AVMEDIA_TYPE_VIDEO)
+            sendVideo(packet, stream);
+        if (parameters->codec_id == AV_CODEC_ID_DVD_SUBTITLE
+                 && stream->id == kSubpictureFirstId + (spuStream_ & 0x1f))
+            overlay_.decode(packet, stream->time_base);
+    }
+
+    void sendVideo(AVPacket* packet, const AVStream* stream)
+    {
+        if (!video_ || videoStream_ != stream->index)
+            openVideo(stream);
+        if (video_)
+            avcodec_send_packet(video_.get(), packet); // a damaged packet is skipped; the next key frame mends
+    }
+
+    void openVideo(const AVStream* stream)
+    {
+        video_.reset();
+        const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+        if (!codec)
+            return;
+        ffmpeg::CodecContext context = ffmpeg::makeCodecContext(codec);
+        if (!context || avcodec_parameters_to_context(context.get(), stream->codecpar) < 0)
+            return;
+        context->max_pixels = kMaxFramePixels;
+        context->pkt_timebase = stream->time_base;
+        context->skip_frame = skipUnreferenced_ ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+        if (avcodec_open2(context.get(), codec, nullptr) < 0)
+            return;
+        video_ = std::move(context);
+        videoStream_ = stream->index;
+        videoTimeBase_ = stream->time_base;
+    }
+
+    bool receiveVideoFrame()
+    {
+        if (!video_ || avcodec_receive_frame(video_.get(), decoded_.get()) < 0)
+            return false;
+        takeDecodedFrame();
+        return true;
+    }
+
+    // At a still or a stop: the frames the decoder still holds come out
+    // (the last of them is the still's picture); it is then ready for
+    // whatever the navigator plays next.
+    bool drainVideo()
+    {
+        if (!video_)
+            return false;
+        if (!draining_) {
+            avcodec_send_packet(video_.get(), nullptr);
+            draining_ = true;
+        }
+        if (avcodec_receive_frame(video_.get(), decoded_.get()) >= 0) {
+            takeDecodedFrame();
+            return true;
+        }
+        avcodec_flush_buffers(video_.get());
+        draining_ = false;
+        return false;
+    }
+
+    void takeDecodedFrame()
+    {
+        av_frame_unref(frame_.get());
+        av_frame_move_ref(frame_.get(), decoded_.get());
+        haveFrame_ = true;
+        scaledValid_ = false;
+        callsWithoutPicture_ = 0;
+        updatePosition(frame_->best_effort_timestamp);
+    }
+
+    // Title time of the new frame: PTS from the title's first unit, carried
+    // on by one frame over a jump in the stream's clock.
+    void updatePosition(int64_t timestamp)
+    {
+        const int64_t oneFrame = av_rescale_q(1, av_inv_q(frameRate()), kMediaTimeBase);
+        const int64_t pts = timestamp == AV_NOPTS_VALUE ? AV_NOPTS_VALUE
+                                                        : av_rescale_q(timestamp, videoTimeBase_, kPtsTimeBase);
+        if (pts == AV_NOPTS_VALUE) {
+            position_ += oneFrame;
+            return;
+        }
+        if (basePts_ == AV_NOPTS_VALUE || (lastPts_ != AV_NOPTS_VALUE && discontinuous(lastPts_, pts)
+                                           && discontinuous(basePts_, pts))) {
+            basePosition_ = basePts_ == AV_NOPTS_VALUE ? 0 : position_ + oneFrame;
+            basePts_ = pts;
+        }
+        lastPts_ = pts;
+        position_ = basePosition_ + toMediaTime(pts - basePts_, kPtsTimeBase);
+    }
+
+    void restartDecoding()
+    {
+        if (video_)
+            avcodec_flush_buffers(video_.get());
+        draining_ = false;
+        haveFrame_ = false;
+        overlay_.clear();
+        basePts_ = lastPts_ = AV_NOPTS_VALUE;
+        position_ = 0;
+        callsWithoutPicture_ = 0;
+    }
+
+    QImage scaledFrame() const
+    {
+        if (scaledValid_)
+            return scaled_;
+        const AVFrame* frame = frame_.get();
+        const QSize size = displaySize();
+        scale_.reset(sws_getCachedContext(scale_.release(), frame->width, frame->height,
+                                          AVPixelFormat(frame->format), size.width(), size.height(),
+                                          AV_PIX_FMT_RGB24, SWS_BICUBIC, nullptr, nullptr, nullptr));
+        QImage image(size, QImage::Format_RGB888);
+        if (!scale_ || image.isNull())
+            return {};
+        uint8_t* destination[] = {image.bits()};
+        const int stride[] = {int(image.bytesPerLine())};
+        sws_scale(scale_.get(), frame->data, frame->linesize, 0, frame->height, destination, stride);
+        scaled_ = image;
+        scaledValid_ = true;
+        return scaled_;
+    }
+
+    bool hasButtons() const
+    {
+        const pci_t* pci = dvdnav_get_current_nav_pci(navigator_.get());
+        return pci && (pci->hli.hl_gi.hli_ss & 3) != 0 && pci->hli.hl_gi.btn_ns > 0;
+    }
+
+    bool overlayVisible() const { return !overlay_.empty() || highlightArea().has_value(); }
+
+    std::optional<DvdHighlight> highlightArea() const
+    {
+        const int button = highlightedButton();
+        pci_t* pci = dvdnav_get_current_nav_pci(navigator_.get());
+        dvdnav_highlight_area_t area{};
+        if (button <= 0 || !pci || dvdnav_get_highlight_area(pci, button, 0, &area) != DVDNAV_STATUS_OK)
+            return std::nullopt;
+        return DvdHighlight{QRect(QPoint(area.sx, area.sy), QPoint(area.ex, area.ey)), area.palette};
+    }
+
+    template <typename Action>
+    bool menuAction(Action action, bool leavesStill = false)
+    {
+        pci_t* pci = dvdnav_get_current_nav_pci(navigator_.get());
+        if (!pci || !hasButtons() || action(pci) != DVDNAV_STATUS_OK)
+            return false;
+        if (leavesStill && stillPending_) {
+            // The navigator left the held menu; its picture stays on show until the next one.
+            stillPending_ = false;
+            overlay_.clear();
+        }
+        return true;
+    }
+
+    QString path_;
+    QString error_;
+    Navigator navigator_;
+    // Declared before the format context: it reads through this I/O context.
+    ffmpeg::IoContext io_;
+    ffmpeg::InputFormatContext format_;
+    ffmpeg::Packet packet_ = ffmpeg::makePacket();
+    ffmpeg::CodecContext video_;
+    int videoStream_ = -1;
+    AVRational videoTimeBase_{1, 90000};
+    ffmpeg::Frame decoded_ = ffmpeg::makeFrame();
+    ffmpeg::Frame frame_ = ffmpeg::makeFrame();
+    bool haveFrame_ = false;
+    bool draining_ = false;
+    bool skipUnreferenced_ = false;
+    mutable ffmpeg::ScaleContext scale_;
+    mutable QImage scaled_;
+    mutable bool scaledValid_ = false;
+    DvdOverlay overlay_;
+    int spuStream_ = 0;
+
+    bool stillPending_ = false;
+    bool inputPaused_ = false;
+    int stillLength_ = 0;
+    bool stopped_ = false;
+    int64_t callsWithoutPicture_ = 0;
+
+    bool titleClockPending_ = false;
+    int64_t basePts_ = AV_NOPTS_VALUE;
+    int64_t lastPts_ = AV_NOPTS_VALUE;
+    int64_t basePosition_ = 0;
+    int64_t position_ = 0;
+};
+
+DvdSource::DvdSource(const QString& path) : impl_(std::make_unique<Impl>(path)) {}
+DvdSource::~DvdSource() = default;
+
+DvdSource::Step DvdSource::advance() { return impl_->advance(); }
+int DvdSource::stillSeconds() const { return impl_->stillSeconds(); }
+void DvdSource::skipStill() { impl_->skipStill(); }
+QImage DvdSource::picture() const { return impl_->picture(); }
+QSize DvdSource::nativeSize() const { return impl_->nativeSize(); }
+QSize DvdSource::displaySize() const { return impl_->displaySize(); }
+int DvdSource::highlightedButton() const { return impl_->highlightedButton(); }
+bool DvdSource::selectAt(QPoint nativePoint) { return impl_->selectAt(nativePoint); }
+bool DvdSource::activate() { return impl_->activate(); }
+bool DvdSource::moveSelection(Direction direction) { return impl_->moveSelection(direction); }
+int DvdSource::titleCount() const { return impl_->titleCount(); }
+int64_t DvdSource::titleDuration(int title) const { return impl_->titleDuration(title); }
+void DvdSource::playTitle(int title) { impl_->playTitle(title); }
+int64_t DvdSource::position() const { return impl_->position(); }
+int DvdSource::frameRateNum() const { return impl_->frameRate().num; }
+int DvdSource::frameRateDen() const { return impl_->frameRate().den; }
+bool DvdSource::holds(int64_t target) const { return impl_->holds(target); }
+void DvdSource::setSkipUnreferenced(bool skip) { impl_->setSkipUnreferenced(skip); }
+const QString& DvdSource::path() const { return impl_->path(); }

@@ -1,0 +1,179 @@
+// The DVD source against the authored test disc: its start-up menu, the
+// buttons, the titles' exact frames, and discs that cannot be played.
+#include "../dvd_fixtures.h"
+#include "platform/media/dvd/dvd_source.h"
+
+#include "platform/error.h"
+
+#include <QDir>
+#include <QFile>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Step = DvdSource::Step;
+
+// Advances until the navigator holds a still (the menu), at most `limit` steps.
+bool runToStill(DvdSource& source, int limit = 500)
+{
+    for (int i = 0; i < limit; ++i) {
+        const Step step = source.advance();
+        if (step == Step::Still)
+            return true;
+        if (step == Step::End)
+            return false;
+    }
+    return false;
+}
+
+QRgb pixelAt(const QImage& picture, QPoint native, QSize nativeSize)
+{
+    return picture.pixel(native.x() * picture.width() / nativeSize.width(),
+                         native.y() * picture.height() / nativeSize.height()) & 0xffffff;
+}
+
+int distance(QRgb a, QRgb b)
+{
+    return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+}
+
+QPoint centreOf(const QRect& r) { return r.center(); }
+
+TEST(DvdSource, StartUpMenuShowsItsBackgroundWithTheFirstButtonLit)
+{
+    DvdSource source(fixtures::dvdFolder());
+    ASSERT_TRUE(runToStill(source));
+    const QImage picture = source.picture();
+    ASSERT_EQ(picture.size(), QSize(768, 576));
+    EXPECT_EQ(source.nativeSize(), QSize(720, 576));
+    EXPECT_LT(distance(pixelAt(picture, {40, 40}, source.nativeSize()), fixtures::kDvdMenuBackground), 24);
+    EXPECT_EQ(source.highlightedButton(), 1);
+    const QRgb lit = pixelAt(picture, centreOf(fixtures::kDvdButtons[0]), source.nativeSize());
+    const QRgb unlit = pixelAt(picture, centreOf(fixtures::kDvdButtons[1]), source.nativeSize());
+    EXPECT_GT(distance(lit, unlit), 60);
+}
+
+TEST(DvdSource, PointingAtTheSecondButtonLightsItAndActivatingPlaysTitleTwo)
+{
+    DvdSource source(fixtures::dvdFolder());
+    ASSERT_TRUE(runToStill(source));
+    EXPECT_FALSE(source.selectAt({20, 20}));
+    EXPECT_EQ(source.highlightedButton(), 1);
+    ASSERT_TRUE(source.selectAt(centreOf(fixtures::kDvdButtons[1])));
+    EXPECT_EQ(source.highlightedButton(), 2);
+    ASSERT_TRUE(source.activate());
+    int index = -1;
+    for (int i = 0; i < 30 && index < fixtures::kDvdTitleTwoOffset + 10; ++i) {
+        ASSERT_EQ(source.advance(), Step::Picture);
+        index = fixtures::frameIndexOf(source.picture());
+    }
+    EXPECT_GE(index, fixtures::kDvdTitleTwoOffset + 10);
+}
+
+TEST(DvdSource, ArrowsMoveTheHighlightBetweenButtons)
+{
+    DvdSource source(fixtures::dvdFolder());
+    ASSERT_TRUE(runToStill(source));
+    EXPECT_TRUE(source.moveSelection(DvdSource::Direction::Right));
+    EXPECT_EQ(source.highlightedButton(), 2);
+    EXPECT_TRUE(source.moveSelection(DvdSource::Direction::Left));
+    EXPECT_EQ(source.highlightedButton(), 1);
+}
+
+// Every frame of both titles, from the title's own start, whichever was
+// shown before: the menu's pictures never count as a title's.
+TEST(DvdSource, TitleFramesComeInOrderAtTheirPositions)
+{
+    DvdSource source(fixtures::dvdFolder());
+    ASSERT_EQ(source.titleCount(), 2);
+    EXPECT_EQ(source.titleDuration(1) / 1'000'000, fixtures::kDvdTitleSeconds * 10);
+    for (const int title : {1, 2}) {
+        source.playTitle(title);
+        const int offset = title == 2 ? fixtures::kDvdTitleTwoOffset : 0;
+        for (int n = 0; n < fixtures::kDvdTitleSeconds * 25; ++n) {
+            ASSERT_EQ(source.advance(), Step::Picture) << title << " " << n;
+            EXPECT_EQ(source.position(), n * 400'000) << title << " " << n;
+            EXPECT_TRUE(source.holds(n * 400'000 + 399'999));
+            EXPECT_FALSE(source.holds(n * 400'000 + 400'000));
+            ASSERT_EQ(fixtures::frameIndexOf(source.picture()), offset + n) << title;
+        }
+    }
+    EXPECT_THROW(source.playTitle(3), KelvaraError);
+}
+
+// Ways to spoil a copy of the disc, and the one message each gives.
+void truncate(const QString& path, qint64 size)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.resize(size);
+}
+
+void fillWithGarbage(const QString& folder)
+{
+    for (const QString& name : QDir(folder).entryList(QDir::Files)) {
+        QFile file(folder + QLatin1Char('/') + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'k'));
+    }
+}
+
+// Sets the scrambling bits of every video pack, as on a CSS-encrypted disc.
+void scrambleVideo(const QString& vob)
+{
+    QFile file(vob);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray data = file.readAll();
+    for (qsizetype block = 0; block + 2048 <= data.size(); block += 2048) {
+        char* pes = data.data() + block + 14 + (data[block + 13] & 7);
+        if (pes[3] == char(0xe0))
+            pes[6] = char(pes[6] | 0x10);
+    }
+    file.seek(0);
+    file.write(data);
+}
+
+TEST(DvdSource, UnplayableDiscsGiveOneMessageNamingThePath)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const QString& videoTs)> spoil;
+        QString reason; // empty: the disc still plays
+    };
+    const Case cases[] = {
+        {"no IFO", [](const QString& v) { QDir(v).removeRecursively(); QDir().mkpath(v); },
+         "no DVD video here (VIDEO_TS.IFO is missing)"},
+        {"truncated IFO, good backup", [](const QString& v) { truncate(v + "/VIDEO_TS.IFO", 100); }, ""},
+        {"truncated IFO and backup",
+         [](const QString& v) {
+             truncate(v + "/VIDEO_TS.IFO", 100);
+             truncate(v + "/VIDEO_TS.BUP", 100);
+         },
+         "VIDEO_TS.IFO is damaged and so is its backup VIDEO_TS.BUP"},
+        {"garbage", fillWithGarbage, "VIDEO_TS.IFO is damaged and so is its backup VIDEO_TS.BUP"},
+        {"garbage video", [](const QString& v) {
+             for (const char* name : {"/VIDEO_TS.VOB", "/VTS_01_1.VOB"}) {
+                 QFile file(v + name);
+                 ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+                 file.write(QByteArray(file.size(), 'k'));
+             }
+         }, "the disc's video cannot be read (damaged or protected)"},
+        {"encrypted", [](const QString& v) { scrambleVideo(v + "/VIDEO_TS.VOB"); },
+         "the disc is encrypted and cannot be read"},
+    };
+    for (const Case& c : cases) {
+        test::ScratchDir dir;
+        const QString videoTs = fixtures::copyDvd(dir.path());
+        c.spoil(videoTs);
+        const QString path = videoTs + "/VIDEO_TS.IFO";
+        const QString error = test::errorOf([&] {
+            DvdSource source(path);
+            runToStill(source);
+            EXPECT_FALSE(source.picture().isNull()) << c.what;
+        });
+        EXPECT_EQ(error.toStdString(), (c.reason.isEmpty() ? QString() : path + ": " + c.reason).toStdString()) << c.what;
+    }
+}
+
+} // namespace
