@@ -8,6 +8,7 @@
 #include "platform/media/media_engine.h"
 #include "platform/numbers.h"
 #include "platform/settings/app_settings.h"
+#include "video/dvd_range_source.h"
 #include "video/engine_range_source.h"
 #include "video/range_capture.h"
 
@@ -91,17 +92,10 @@ QString invalidRangeReason(const GrabOptions& options, const RangeRequest& range
     return QStringLiteral("%1 must lie before the end of the video (%2)").arg(out, length);
 }
 
-} // namespace
-
-int runGrab(const QStringList& args)
+// The sampled positions of `source` saved as image files; the exit code.
+int saveRange(const GrabOptions& options, const QString& baseName, RangeSource& source, int64_t duration,
+              uint32_t frameCount)
 {
-    const GrabOptions options = parse(args);
-    const uint32_t frameCount = IsAviFile(options.video) ? AviVideoFrameCount(options.video) : 0;
-    MediaEngine engine(nullptr, MediaEngine::Sound::Mute);
-    engine.connectFile(options.video);
-    if (!engine.hasVideo())
-        throw KelvaraError(engine.errorText());
-    const int64_t duration = engine.duration() == 0 ? 1 : engine.duration();
     const RangeRequest range = request(options, duration, frameCount);
     if (!RangeIsValid(range, duration))
         throw KelvaraError(options.video + QStringLiteral(": ") + invalidRangeReason(options, range, duration));
@@ -111,7 +105,7 @@ int runGrab(const QStringList& args)
         throw KelvaraError(options.outDir + QStringLiteral(": cannot create the folder"));
 
     const SaveTarget target{QDir(options.outDir).absolutePath() + QLatin1Char('/'),
-                            ProposedSaveName(options.video), QLatin1Char('.') + options.extension};
+                            baseName, QLatin1Char('.') + options.extension};
     const auto pathAt = [&](int64_t position) {
         return SavedFramePath(target, options.format,
                               PositionText(options.format, position, duration, frameCount, options.stamp));
@@ -122,7 +116,6 @@ int runGrab(const QStringList& args)
 
     const int dpi = AppSettings{}.resolution;
     QString failure;
-    EngineRangeSource source(engine);
     RangeHooks hooks;
     hooks.takeSample = [&](const QImage& picture, int64_t position) {
         const QString path = pathAt(position);
@@ -144,4 +137,51 @@ int runGrab(const QStringList& args)
         return 0;
     printError(failure.isEmpty() ? options.video + QStringLiteral(": a frame could not be decoded") : failure);
     return 1;
+}
+
+// "--title N" (taken out of `args`): which title of a DVD to grab, from 1.
+std::optional<int> takeDvdTitle(QStringList& args)
+{
+    const qsizetype at = args.indexOf(QStringLiteral("--title"));
+    if (at < 0)
+        return std::nullopt;
+    if (at + 1 >= args.size())
+        throw KelvaraError(QStringLiteral("--title needs a value"));
+    const int title = StrToInt(args[at + 1]);
+    args.remove(at, 2);
+    if (title < 1)
+        throw KelvaraError(QStringLiteral("--title must be 1 or more"));
+    return title;
+}
+
+// A DVD title: times count from the title's start, pictures at display size.
+int grabDvd(const GrabOptions& options, int title)
+{
+    DvdRangeSource source(options.video, title);
+    const int64_t duration = source.duration() == 0 ? 1 : source.duration();
+    // A folder has no extension to add to its name: VIDEO_TS_00-00-01-00.bmp.
+    const QFileInfo disc(options.video);
+    const QString baseName = disc.isDir() ? disc.fileName() : ProposedSaveName(options.video);
+    return saveRange(options, baseName, source, duration, 0);
+}
+
+} // namespace
+
+int runGrab(const QStringList& args)
+{
+    QStringList rest = args;
+    const std::optional<int> title = takeDvdTitle(rest);
+    const GrabOptions options = parse(rest);
+    if (IsDvdPath(options.video))
+        return grabDvd(options, title.value_or(1));
+    if (title)
+        throw KelvaraError(QStringLiteral("--title needs a DVD (a VIDEO_TS folder or its VIDEO_TS.IFO)"));
+    const uint32_t frameCount = IsAviFile(options.video) ? AviVideoFrameCount(options.video) : 0;
+    MediaEngine engine(nullptr, MediaEngine::Sound::Mute);
+    engine.connectFile(options.video);
+    if (!engine.hasVideo())
+        throw KelvaraError(engine.errorText());
+    const int64_t duration = engine.duration() == 0 ? 1 : engine.duration();
+    EngineRangeSource source(engine);
+    return saveRange(options, ProposedSaveName(options.video), source, duration, frameCount);
 }

@@ -28,7 +28,7 @@ constexpr Subcommand kSubcommands[] = {
      "transition A B --kind K --steps N --out-dir DIR [--background RRGGBB] [--overwrite]"},
     {"compressors", runCompressors, "compressors [--size WxH] [--bits 1|4|8|24|32]"},
     {"grab", runGrab,
-     "grab VIDEO --out-dir DIR (--in S --out S --every S | --in-frame F --out-frame F --every-frames N)"
+     "grab VIDEO|DVD [--title N] --out-dir DIR (--in S --out S --every S | --in-frame F --out-frame F --every-frames N)"
      " [--format EXT] [--stamp 0..3] [--overwrite]"},
     {"avi", runAvi,
      "avi SLIDE... --out FILE.avi|.mp4|.mkv --size WxH [--fps TEXT] [--codec FOURCC] [--quality NAME]"

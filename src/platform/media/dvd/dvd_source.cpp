@@ -210,6 +210,7 @@ public:
             fail(QStringLiteral("there is no title %1 (the disc has %2)").arg(title).arg(titleCount()));
         if (dvdnav_title_play(navigator_.get(), title) != DVDNAV_STATUS_OK)
             fail(QStringLiteral("title %1 cannot be played").arg(title));
+        playedTitle_ = title;
         stillPending_ = stopped_ = inputPaused_ = false;
         // Whatever of the start-up menu was read ahead must not count as the title.
         avformat_flush(format_.get());
@@ -355,7 +356,12 @@ private:
                 overlay_.clear();
                 break;
             case DVDNAV_VTS_CHANGE:
+            case DVDNAV_CELL_CHANGE:
                 overlay_.clear();
+                if (leftPlayedTitle()) {
+                    stopped_ = true;
+                    return false;
+                }
                 break;
             case DVDNAV_NAV_PACKET:
                 onNavPacket();
@@ -364,6 +370,17 @@ private:
                 break;
             }
         }
+    }
+
+    // A title played with playTitle() ends where the navigator leaves it
+    // (its last program's commands would go on to a menu).
+    bool leftPlayedTitle() const
+    {
+        if (playedTitle_ == 0)
+            return false;
+        int32_t title = 0, part = 0;
+        return !dvdnav_is_domain_vts(navigator_.get())
+            || dvdnav_current_title_info(navigator_.get(), &title, &part) != DVDNAV_STATUS_OK || title != playedTitle_;
     }
 
     void onNavPacket()
@@ -564,6 +581,7 @@ private:
     bool stopped_ = false;
     int64_t callsWithoutPicture_ = 0;
 
+    int playedTitle_ = 0;
     bool titleClockPending_ = false;
     int64_t basePts_ = AV_NOPTS_VALUE;
     int64_t lastPts_ = AV_NOPTS_VALUE;

@@ -61,7 +61,8 @@ public:
     enum class Direction { Up, Down, Left, Right };
     bool moveSelection(Direction direction);
 
-    // Titles: count, length in media time, and playing one from its start.
+    // Titles: count, length in media time, and playing one from its start
+    // to its end (advance() then answers End).
     int titleCount() const;
     int64_t titleDuration(int title) const;
     void playTitle(int title);

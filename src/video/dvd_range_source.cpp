@@ -1,0 +1,64 @@
+#include "video/dvd_range_source.h"
+
+#include <QFileInfo>
+
+namespace {
+
+// Further ahead than this, frames nothing refers to are skipped undecoded:
+// more than a DVD's longest group of pictures, so the target's own
+// references are always decoded.
+constexpr int64_t kSkipAhead = kUnitsPerSecond;
+
+} // namespace
+
+bool IsDvdPath(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isDir() || info.suffix().compare(QLatin1String("ifo"), Qt::CaseInsensitive) == 0;
+}
+
+DvdRangeSource::DvdRangeSource(const QString& path, int title) : path_(path), title_(title)
+{
+    restart();
+    duration_ = source_->titleDuration(title_);
+}
+
+DvdRangeSource::~DvdRangeSource() = default;
+
+void DvdRangeSource::restart()
+{
+    source_.reset(); // one disc open at a time
+    source_ = std::make_unique<DvdSource>(path_);
+    source_->playTitle(title_);
+    havePicture_ = false;
+}
+
+bool DvdRangeSource::seek(int64_t target)
+{
+    target_ = target;
+    if (havePicture_ && target < source_->position())
+        restart();
+    while (!havePicture_ || !source_->holds(target)) {
+        if (havePicture_ && source_->position() > target)
+            return true; // a gap in the stream: the next picture stands for the target
+        source_->setSkipUnreferenced(havePicture_ && target - source_->position() > kSkipAhead);
+        switch (source_->advance()) {
+        case DvdSource::Step::Picture:
+            havePicture_ = true;
+            break;
+        case DvdSource::Step::Still:
+            source_->skipStill();
+            break;
+        case DvdSource::Step::End:
+            return false;
+        }
+    }
+    source_->setSkipUnreferenced(false);
+    return true;
+}
+
+// The target when the picture's interval holds it (as the media engine
+// answers), else the picture's own start.
+int64_t DvdRangeSource::position() { return source_->holds(target_) ? target_ : source_->position(); }
+
+QImage DvdRangeSource::picture() { return source_->picture(); }

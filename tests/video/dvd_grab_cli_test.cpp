@@ -1,0 +1,79 @@
+// kelvara-cli grab of a DVD title: exact frames from the title's start, at
+// the display size, named as for a video file.
+#include "../platform/media/dvd_fixtures.h"
+
+#include <QDir>
+#include <QImage>
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList listed(const QString& folder) { return QDir(folder).entryList(QDir::Files, QDir::Name); }
+
+test::ToolResult grab(const QString& disc, const QString& out, const QStringList& arguments)
+{
+    return test::runTool(test::cliPath(), QStringList{"grab", disc, "--out-dir", out} + arguments);
+}
+
+TEST(DvdGrabCli, EachSampleIsTheTitleFrameAtItsTimeAtDisplaySize)
+{
+    test::ScratchDir dir;
+    struct Case {
+        QString disc;
+        QStringList arguments;
+        QStringList names;
+        std::vector<int> frames;
+    };
+    const QString folder = fixtures::dvdFolder() + "/VIDEO_TS";
+    const Case cases[] = {
+        {folder, {"--in", "0", "--out", "2.9", "--every", "0.7"},
+         {"VIDEO_TS_00-00-00-00.bmp", "VIDEO_TS_00-00-00-70.bmp", "VIDEO_TS_00-00-01-40.bmp",
+          "VIDEO_TS_00-00-02-10.bmp", "VIDEO_TS_00-00-02-80.bmp"},
+         {0, 17, 35, 52, 70}},
+        {folder + "/VIDEO_TS.IFO", {"--title", "2", "--in", "1.23", "--out", "2", "--every", "0.5", "--format", "png"},
+         {"VIDEO_TS_IFO_00-00-01-23.png", "VIDEO_TS_IFO_00-00-01-73.png"},
+         {130, 143}},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        const QString out = dir.file(QString::number(run++));
+        const test::ToolResult result = grab(c.disc, out, c.arguments);
+        ASSERT_EQ(result.exitCode, 0) << result.output.toStdString();
+        ASSERT_EQ(listed(out).join(' ').toStdString(), c.names.join(' ').toStdString());
+        for (int i = 0; i < c.names.size(); ++i) {
+            const QImage picture(out + "/" + c.names[i]);
+            EXPECT_EQ(picture.size(), QSize(768, 576));
+            EXPECT_EQ(fixtures::frameIndexOf(picture), c.frames[size_t(i)]) << c.names[i].toStdString();
+        }
+    }
+}
+
+TEST(DvdGrabCli, BadTitlesAndRangesGiveOneLine)
+{
+    test::ScratchDir dir;
+    const QString disc = fixtures::dvdFolder();
+    struct Case {
+        QStringList arguments;
+        int exitCode;
+        QString message;
+    };
+    const Case cases[] = {
+        {{"--title", "3", "--in", "0", "--out", "1", "--every", "1"}, 1,
+         disc + ": there is no title 3 (the disc has 2)"},
+        {{"--title", "0", "--in", "0", "--out", "1", "--every", "1"}, 1, "--title must be 1 or more"},
+        {{"--in", "0", "--out", "3.5", "--every", "1"}, 1, disc + ": --out must lie before the end of the video"},
+        {{"--in-frame", "1", "--out-frame", "5", "--every-frames", "1"}, 1, "frame positions need an AVI file"},
+    };
+    for (const Case& c : cases) {
+        const test::ToolResult result = grab(disc, dir.file("out"), c.arguments);
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.arguments.join(' ').toStdString();
+        EXPECT_TRUE(result.output.contains(c.message.toUtf8())) << result.output.toStdString();
+        EXPECT_TRUE(listed(dir.file("out")).isEmpty());
+    }
+    const test::ToolResult notDvd = grab(dir.file("missing.avi"), dir.file("out"),
+                                         {"--title", "2", "--in", "0", "--out", "1", "--every", "1"});
+    EXPECT_NE(notDvd.exitCode, 0);
+    EXPECT_TRUE(notDvd.output.contains("--title needs a DVD")) << notDvd.output.toStdString();
+}
+
+} // namespace
