@@ -5,6 +5,7 @@
 #include "platform/error.h"
 #include "platform/ui/screenshot.h"
 #include "platform/ui/thumbnail_view.h"
+#include "video/dvd_window.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -112,6 +113,7 @@ DebugHooks ParseDebugHooks(const QStringList& arguments)
     parser.addOption({QStringLiteral("page"), QStringLiteral("Its tab page to show."), QStringLiteral("N")});
     parser.addOption({QStringLiteral("select"), QStringLiteral("The thumbnail to select."), QStringLiteral("N")});
     parser.addOption({QStringLiteral("demo-frames"), QStringLiteral("Frames to add."), QStringLiteral("N")});
+    parser.addOption({QStringLiteral("dvd"), QStringLiteral("A disc to open in the DVD window."), QStringLiteral("PATH")});
     if (!parser.parse(arguments))
         throw KelvaraError(parser.errorText());
 
@@ -122,6 +124,7 @@ DebugHooks ParseDebugHooks(const QStringList& arguments)
     hooks.page = wholeNumber(parser, QStringLiteral("page"));
     hooks.select = wholeNumber(parser, QStringLiteral("select"));
     hooks.demoFrames = wholeNumber(parser, QStringLiteral("demo-frames")).value_or(0);
+    hooks.dvd = parser.value(QStringLiteral("dvd"));
     return hooks;
 }
 
@@ -134,6 +137,10 @@ void RunDebugHooks(TForm1& form, const DebugHooks& hooks)
         // As if the user clicked the thumbnail.
         if (auto* view = form.findChild<ThumbnailView*>(QStringLiteral("ImageEnMView1")))
             view->setCurrentRow(*hooks.select);
+    }
+    if (!hooks.dvd.isEmpty()) {
+        if (auto* dvd = form.findChild<TfDVD*>())
+            dvd->openDisc(hooks.dvd);
     }
     if (!hooks.page && hooks.screenshot.isEmpty())
         return;

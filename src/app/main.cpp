@@ -1,6 +1,7 @@
 // kelvara: the desktop program.
 #include "app/avi_creator_wiring.h"
 #include "app/debug_hooks.h"
+#include "app/dvd_wiring.h"
 #include "app/gif_animator_wiring.h"
 #include "app/image_editor_wiring.h"
 #include "app/split_avi_wiring.h"
@@ -36,10 +37,11 @@ int main(int argc, char** argv)
     TForm1 form(dialogs, settings, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     dialogs.setParent(&form);
     // The long-lived windows in their start-up order: the GIF page with the
-    // image-series dialog, then the video window.
+    // image-series dialog, then the video window and the DVD window.
     InstallImageEditor(form, imageSaveDialogChooser(&form));
     InstallGifAnimator(form);
     InstallVideoWindows(form);
+    InstallDvdWindow(form);
     InstallAviCreator(form, settings);
     InstallAviSplitter(form);
     form.show();
