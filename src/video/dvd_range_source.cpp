@@ -2,15 +2,6 @@
 
 #include <QFileInfo>
 
-namespace {
-
-// Further ahead than this, frames nothing refers to are skipped undecoded:
-// more than a DVD's longest group of pictures, so the target's own
-// references are always decoded.
-constexpr int64_t kSkipAhead = kUnitsPerSecond;
-
-} // namespace
-
 bool IsDvdPath(const QString& path)
 {
     const QFileInfo info(path);
@@ -38,10 +29,10 @@ bool DvdRangeSource::seek(int64_t target)
     target_ = target;
     if (havePicture_ && target < source_->position())
         restart();
+    source_->skipTowards(target);
     while (!havePicture_ || !source_->holds(target)) {
         if (havePicture_ && source_->position() > target)
-            return true; // a gap in the stream: the next picture stands for the target
-        source_->setSkipUnreferenced(havePicture_ && target - source_->position() > kSkipAhead);
+            break; // a gap in the stream: the next picture stands for the target
         switch (source_->advance()) {
         case DvdSource::Step::Picture:
             havePicture_ = true;
@@ -50,10 +41,11 @@ bool DvdRangeSource::seek(int64_t target)
             source_->skipStill();
             break;
         case DvdSource::Step::End:
+            source_->skipTowards(std::nullopt);
             return false;
         }
     }
-    source_->setSkipUnreferenced(false);
+    source_->skipTowards(std::nullopt);
     return true;
 }
 

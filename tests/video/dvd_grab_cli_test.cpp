@@ -30,6 +30,10 @@ TEST(DvdGrabCli, EachSampleIsTheTitleFrameAtItsTimeAtDisplaySize)
          {"VIDEO_TS_00-00-00-00.bmp", "VIDEO_TS_00-00-00-70.bmp", "VIDEO_TS_00-00-01-40.bmp",
           "VIDEO_TS_00-00-02-10.bmp", "VIDEO_TS_00-00-02-80.bmp"},
          {0, 17, 35, 52, 70}},
+        // Far enough apart that whole groups of pictures between samples are skipped.
+        {folder, {"--in", "0.1", "--out", "2.9", "--every", "1.4"},
+         {"VIDEO_TS_00-00-00-10.bmp", "VIDEO_TS_00-00-01-50.bmp", "VIDEO_TS_00-00-02-90.bmp"},
+         {2, 37, 72}},
         {folder + "/VIDEO_TS.IFO", {"--title", "2", "--in", "1.23", "--out", "2", "--every", "0.5", "--format", "png"},
          {"VIDEO_TS_IFO_00-00-01-23.png", "VIDEO_TS_IFO_00-00-01-73.png"},
          {130, 143}},

@@ -18,6 +18,7 @@ extern "C" {
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -76,6 +77,11 @@ bool scrambled(const uint8_t* block)
     const bool mpeg2Pes = (pes[6] & 0xc0) == 0x80;
     return mpeg2Pes && pes[3] != 0xbb && pes[3] != 0xbe && pes[3] != 0xbf && (pes[6] & 0x30) != 0;
 }
+
+// The longest group of pictures a DVD may hold (15 PAL or 18 NTSC frames,
+// 0.6 s) and a few leading pictures of the next group: a key frame this far
+// before a target starts a group that cannot hold it.
+constexpr int64_t kSkipMargin = 8 * kMediaTimePerSecond / 10;
 
 // Whether the two PTS values lie further apart than a glitch of a few frames.
 bool discontinuous(int64_t previous, int64_t next)
@@ -236,11 +242,10 @@ public:
         return (target - position_) * rate.num < kMediaTimePerSecond * int64_t(rate.den);
     }
 
-    void setSkipUnreferenced(bool skip)
+    void skipTowards(std::optional<int64_t> target)
     {
-        skipUnreferenced_ = skip;
-        if (video_)
-            video_->skip_frame = skip ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+        skipTarget_ = target;
+        skippingGroup_ = false;
     }
 
     // -- pictures -----------------------------------------------------------
@@ -409,8 +414,31 @@ private:
     {
         if (!video_ || videoStream_ != stream->index)
             openVideo(stream);
-        if (video_)
+        if (video_ && !skipped(packet))
             avcodec_send_packet(video_.get(), packet); // a damaged packet is skipped; the next key frame mends
+    }
+
+    // While skipping towards a target, a group of pictures is decoded only
+    // from its key frame on when the target may lie in it (or among the next
+    // group's leading pictures, which refer back into it): a key frame
+    // further than the longest group (plus those) before the target starts a
+    // group whose other pictures are dropped undecoded.
+    bool skipped(const AVPacket* packet)
+    {
+        if (!skipTarget_ || basePts_ == AV_NOPTS_VALUE)
+            return false;
+        if (packet->flags & AV_PKT_FLAG_KEY) {
+            if (packet->pts == AV_NOPTS_VALUE)
+                return skippingGroup_ = false;
+            const int64_t pts = av_rescale_q(packet->pts, videoTimeBase_, kPtsTimeBase);
+            const int64_t at = basePosition_ + toMediaTime(pts - basePts_, kPtsTimeBase);
+            // Across a jump of the stream's clock the title time is not known yet.
+            const bool steady = lastKeyPts_ != AV_NOPTS_VALUE && !discontinuous(lastKeyPts_, pts);
+            lastKeyPts_ = pts;
+            skippingGroup_ = steady && *skipTarget_ - at > kSkipMargin;
+            return false;
+        }
+        return skippingGroup_;
     }
 
     void openVideo(const AVStream* stream)
@@ -424,7 +452,7 @@ private:
             return;
         context->max_pixels = kMaxFramePixels;
         context->pkt_timebase = stream->time_base;
-        context->skip_frame = skipUnreferenced_ ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+        context->thread_count = 0; // as many as the machine has
         if (avcodec_open2(context.get(), codec, nullptr) < 0)
             return;
         video_ = std::move(context);
@@ -497,7 +525,7 @@ private:
         draining_ = false;
         haveFrame_ = false;
         overlay_.clear();
-        basePts_ = lastPts_ = AV_NOPTS_VALUE;
+        basePts_ = lastPts_ = lastKeyPts_ = AV_NOPTS_VALUE;
         position_ = 0;
         callsWithoutPicture_ = 0;
     }
@@ -568,7 +596,9 @@ private:
     ffmpeg::Frame frame_ = ffmpeg::makeFrame();
     bool haveFrame_ = false;
     bool draining_ = false;
-    bool skipUnreferenced_ = false;
+    std::optional<int64_t> skipTarget_;
+    bool skippingGroup_ = false;
+    int64_t lastKeyPts_ = AV_NOPTS_VALUE;
     mutable ffmpeg::ScaleContext scale_;
     mutable QImage scaled_;
     mutable bool scaledValid_ = false;
@@ -609,5 +639,5 @@ int64_t DvdSource::position() const { return impl_->position(); }
 int DvdSource::frameRateNum() const { return impl_->frameRate().num; }
 int DvdSource::frameRateDen() const { return impl_->frameRate().den; }
 bool DvdSource::holds(int64_t target) const { return impl_->holds(target); }
-void DvdSource::setSkipUnreferenced(bool skip) { impl_->setSkipUnreferenced(skip); }
+void DvdSource::skipTowards(std::optional<int64_t> target) { impl_->skipTowards(target); }
 const QString& DvdSource::path() const { return impl_->path(); }

@@ -16,6 +16,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 // Navigator calls without a picture before a disc counts as unplayable (a
 // menu that jumps to itself, a disc of nothing but navigation).
@@ -73,9 +74,9 @@ public:
     int frameRateDen() const;
     // Whether the current picture's presentation interval holds `target`.
     bool holds(int64_t target) const;
-    // While set, frames no other frame refers to are not decoded (for
-    // skipping forward quickly to a far position).
-    void setSkipUnreferenced(bool skip);
+    // Skipping forward quickly: until cleared (nullopt), groups of pictures
+    // that cannot hold `target` are decoded only at their key frames.
+    void skipTowards(std::optional<int64_t> target);
 
     const QString& path() const;
 
