@@ -37,6 +37,15 @@ median_time() {
     done
     printf '%s\n' "${times[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'
 }
+# Median processor time (user + system) of RUNS runs: steadier than wall
+# time on a machine others are using.
+median_cpu() {
+    local times=()
+    for ((i = 0; i < RUNS; i++)); do
+        times+=("$( { TIMEFORMAT='%U %S'; time "$@" >/dev/null 2>&1; } 2>&1 | awk '{print $1 + $2}')")
+    done
+    printf '%s\n' "${times[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'
+}
 ratio() { echo "scale=2; $1 / $2" | bc -l; }
 
 echo "open to first menu picture:"
@@ -59,7 +68,10 @@ theirs() {
 echo "grab every 2 s of a 60 s title:"
 t_ff=$(median_time theirs)
 t_us=$(median_time ours)
-echo "  ffmpeg concat+select: ${t_ff}s  kelvara: ${t_us}s  ratio $(ratio "$t_us" "$t_ff")"
+echo "  wall: ffmpeg concat+select ${t_ff}s  kelvara ${t_us}s  ratio $(ratio "$t_us" "$t_ff")"
+c_ff=$(median_cpu theirs)
+c_us=$(median_cpu ours)
+echo "  cpu:  ffmpeg concat+select ${c_ff}s  kelvara ${c_us}s  ratio $(ratio "$c_us" "$c_ff")"
 n_us=$(ls k_out | wc -l)
 n_ff=$(ls ff_out | wc -l)
 echo "  pictures: kelvara $n_us, ffmpeg $n_ff"
