@@ -174,6 +174,15 @@ TEST_F(OptionsTest, DemonstrationPlaysTheChosenEffectBetweenTheSamplesEveryDurat
     EXPECT_EQ(test::imageDifference(reached, view->image()), QString());
     EXPECT_EQ(player.startedAt(), clock.now());
 
+    if (!test::screenshotFolder().isEmpty()) {
+        dialog.selectAviCreatorPage();
+        dialog.setTransitionKind(27);
+        dialog.DemoTimerTimer();
+        clock.advance(1000);
+        player.tick();
+        test::saveScreenshot(dialog, QStringLiteral("options_demonstration.png"));
+    }
+
     dialog.reject();
     EXPECT_FALSE(timer->isActive());
     EXPECT_FALSE(player.running());
