@@ -174,18 +174,26 @@ TEST_F(OptionsTest, DemonstrationPlaysTheChosenEffectBetweenTheSamplesEveryDurat
     EXPECT_EQ(test::imageDifference(reached, view->image()), QString());
     EXPECT_EQ(player.startedAt(), clock.now());
 
-    if (!test::screenshotFolder().isEmpty()) {
-        dialog.selectAviCreatorPage();
-        dialog.setTransitionKind(27);
-        dialog.DemoTimerTimer();
-        clock.advance(1000);
-        player.tick();
-        test::saveScreenshot(dialog, QStringLiteral("options_demonstration.png"));
-    }
-
     dialog.reject();
     EXPECT_FALSE(timer->isActive());
     EXPECT_FALSE(player.running());
+}
+
+TEST_F(OptionsTest, ScreenshotOfTheDemonstrationHalfWayThroughATransition)
+{
+    if (test::screenshotFolder().isEmpty())
+        GTEST_SKIP() << "run with --screenshot DIR to save a picture of the dialog";
+    test::ManualClock clock;
+    dialog.setClock(clock);
+    dialog.show();
+    dialog.selectAviCreatorPage();
+    dialog.setTransitionKind(27);
+    dialog.DemoTimerTimer();   // to SAMPLE2, which the view already shows
+    clock.advance(2000);
+    dialog.DemoTimerTimer();   // to SAMPLE1
+    clock.advance(500);
+    dialog.demoPlayer().tick();
+    test::saveScreenshot(dialog, QStringLiteral("options_demonstration.png"));
 }
 
 TEST(SamplePictures, AreSixteenColourPicturesOfTheDemonstrationSize)

@@ -136,8 +136,6 @@ TEST(PreviewWindow, OpensWithTheListAtTheFrameSizeAndPlaysItToTheEnd)
     p.advance(10 + 750);   // half way through slide 1's 1500 ms transition
     EXPECT_NE(test::imageDifference(first, p.shown()), QString());
     EXPECT_EQ(progress->value(), 1);
-    if (!test::screenshotFolder().isEmpty())
-        test::saveScreenshot(form, QStringLiteral("preview_mid_transition.png"));
 
     p.advance(750);
     EXPECT_EQ(progress->value(), 2);
@@ -156,6 +154,18 @@ TEST(PreviewWindow, OpensWithTheListAtTheFrameSizeAndPlaysItToTheEnd)
     EXPECT_EQ(progress->value(), 0);
     EXPECT_EQ(test::imageDifference(background, p.shown()), QString());
     EXPECT_EQ(p.dialogs.unanswered(), 0);
+}
+
+TEST(PreviewWindow, ScreenshotHalfWayThroughATransition)
+{
+    if (test::screenshotFolder().isEmpty())
+        GTEST_SKIP() << "run with --screenshot DIR to save a picture of the window";
+    Preview p;
+    p.insert({{0, 1, 1}, {5, 3, 1.5}});
+    p.clickPreview();
+    p.control<QPushButton>("btPlay")->click();
+    p.advance(1000 + 750);
+    test::saveScreenshot(p.creator.previewForm(), QStringLiteral("preview_mid_transition.png"));
 }
 
 TEST(PreviewWindow, StopOrCloseDuringATransitionEndsTheShowForGood)
