@@ -43,45 +43,28 @@ for ((i = 0; i < slides; i++)); do
     stills+=("$name")
 done
 
-kelvara() {
-    "$cli" avi "${stills[@]}" --out kelvara.avi --size 1280x720 --fps 25 --codec MJPG --quality High \
-        --effect random --duration 4 --transition 1 --overwrite
-}
+# The commands, as argument lists (GNU time runs programs, not shell functions).
+kelvara=("$cli" avi "${stills[@]}" --out kelvara.avi --size 1280x720 --fps 25 --codec MJPG --quality High
+         --effect random --duration 4 --transition 1 --overwrite)
 
-xfade() {
-    local inputs=(-f lavfi -i "color=black:size=1280x720:rate=25:duration=1")
-    local kinds=(fade wipeleft wiperight wipeup wipedown slideleft slideright circleopen circleclose dissolve)
-    local graph="" last="[0:v]" offset=0
-    for ((i = 0; i < slides; i++)); do
-        inputs+=(-loop 1 -framerate 25 -t 5 -i "${stills[i]}")
-        graph+="[$((i + 1)):v]format=yuv420p,setsar=1[s$i];"
-    done
-    graph+="[0:v]format=yuv420p,setsar=1[b];"
-    last="[b]"
-    for ((i = 0; i < slides; i++)); do
-        graph+="${last}[s$i]xfade=transition=${kinds[i % ${#kinds[@]}]}:duration=1:offset=$offset[x$i];"
-        last="[x$i]"
-        offset=$((offset + 4))
-    done
-    ffmpeg -hide_banner -loglevel error -y "${inputs[@]}" -filter_complex "${graph%;}" -map "$last" \
-        -c:v mjpeg -q:v 7 -an xfade.avi
-}
+xfade_kinds=(fade wipeleft wiperight wipeup wipedown slideleft slideright circleopen circleclose dissolve)
+xfade=(ffmpeg -hide_banner -loglevel error -y -f lavfi -i "color=black:size=1280x720:rate=25:duration=1")
+graph="[0:v]format=yuvj420p,setsar=1[b];"
+last="[b]"
+for ((i = 0; i < slides; i++)); do
+    xfade+=(-loop 1 -framerate 25 -t 5 -i "${stills[i]}")
+    graph+="[$((i + 1)):v]format=yuvj420p,setsar=1[s$i];"
+    graph+="${last}[s$i]xfade=transition=${xfade_kinds[i % ${#xfade_kinds[@]}]}:duration=1:offset=$((4 * i))[x$i];"
+    last="[x$i]"
+done
+xfade+=(-filter_complex "${graph%;}" -map "$last" -c:v mjpeg -q:v 7 -an xfade.avi)
 
-# The floor: as many frames as kelvara-cli wrote, from one still.
-floor_frames=0
-floor() {
-    ffmpeg -hide_banner -loglevel error -y -loop 1 -framerate 25 -i "${stills[0]}" -frames:v "$floor_frames" \
-        -c:v mjpeg -q:v 7 -an floor.avi
-}
-
-melt_show() {
-    local args=("${stills[0]}" out=99)
-    for ((i = 1; i < slides; i++)); do
-        args+=("${stills[i]}" out=124 -mix 25 -mixer luma)
-    done
-    "$melt" -silent "${args[@]}" -consumer avformat:melt.avi vcodec=mjpeg qscale=7 width=1280 height=720 \
-        frame_rate_num=25 frame_rate_den=1 an=1 real_time=0 > /dev/null 2>&1
-}
+melt_show=("$melt" -silent "${stills[0]}" out=99)
+for ((i = 1; i < slides; i++)); do
+    melt_show+=("${stills[i]}" out=124 -mix 25 -mixer luma)
+done
+melt_show+=(-consumer avformat:melt.avi vcodec=mjpeg qscale=7 width=1280 height=720 frame_rate_num=25
+            frame_rate_den=1 an=1 real_time=0)
 
 frames_of() {
     ffprobe -v error -count_packets -select_streams v:0 -show_entries stream=nb_read_packets -of csv=p=0 "$1"
@@ -89,7 +72,7 @@ frames_of() {
 
 # "wall cpu peak_mb": medians of RUNS runs after one warm-up, and the largest peak.
 measure() {
-    "$@" > /dev/null 2>&1
+    "$@" > /dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
     local walls=() cpus=() peak=0
     for ((r = 0; r < runs; r++)); do
         /usr/bin/time -o time.txt -f "%e %U %S %M" "$@" > /dev/null 2>&1
@@ -104,23 +87,25 @@ measure() {
 }
 
 row() { # NAME FILE WALL CPU PEAK
-    printf '%-22s %7s %8s %8s %8s %9s\n' "$1" "$(frames_of "$2")" "$3" "$4" "$5" \
-        "$(echo "scale=3; $3 / $floor_wall" | bc)"
+    printf '%-22s %7s %8s %8s %8s %10s %9s\n' "$1" "$(frames_of "$2")" "$3" "$4" "$5" \
+        "$(echo "scale=3; $3 / $floor_wall" | bc)" "$(echo "scale=3; $4 / $floor_cpu" | bc)"
 }
 
-read -r k_wall k_cpu k_peak < <(measure kelvara)
-floor_frames=$(frames_of kelvara.avi)
-read -r floor_wall floor_cpu floor_peak < <(measure floor)
-read -r x_wall x_cpu x_peak < <(measure xfade)
+read -r k_wall k_cpu k_peak < <(measure "${kelvara[@]}")
+# The floor: as many frames as kelvara-cli wrote, encoded from one still.
+floor=(ffmpeg -hide_banner -loglevel error -y -loop 1 -framerate 25 -i "${stills[0]}"
+       -frames:v "$(frames_of kelvara.avi)" -c:v mjpeg -q:v 7 -an floor.avi)
+read -r floor_wall floor_cpu floor_peak < <(measure "${floor[@]}")
+read -r x_wall x_cpu x_peak < <(measure "${xfade[@]}")
 
 echo "slide show: $slides slides of 1280x720, 4 s each, 1 s transitions, 25 fps, MJPEG qscale 7; median of $runs runs"
-printf '%-22s %7s %8s %8s %8s %9s\n' tool frames wall_s cpu_s peak_MB x_floor
+printf '%-22s %7s %8s %8s %8s %10s %9s\n' tool frames wall_s cpu_s peak_MB wall/floor cpu/floor
 row "kelvara-cli avi" kelvara.avi "$k_wall" "$k_cpu" "$k_peak"
 row "ffmpeg xfade" xfade.avi "$x_wall" "$x_cpu" "$x_peak"
 if [[ -n $melt ]]; then
-    read -r m_wall m_cpu m_peak < <(measure melt_show)
+    read -r m_wall m_cpu m_peak < <(measure "${melt_show[@]}")
     row "melt (luma)" melt.avi "$m_wall" "$m_cpu" "$m_peak"
-    echo "kelvara-cli / melt: $(echo "scale=3; $k_wall / $m_wall" | bc)"
+    echo "kelvara-cli / melt: wall $(echo "scale=3; $k_wall / $m_wall" | bc), cpu $(echo "scale=3; $k_cpu / $m_cpu" | bc)"
 else
     echo "melt (luma)            not installed, skipped"
 fi
