@@ -39,10 +39,11 @@ int main(int argc, char** argv)
     // The long-lived windows in their start-up order: the GIF page with the
     // image-series dialog, then the video window and the DVD window.
     InstallImageEditor(form, imageSaveDialogChooser(&form));
-    InstallGifAnimator(form);
+    GifAnimatorPage& gifPage = InstallGifAnimator(form);
     InstallVideoWindows(form);
     InstallDvdWindow(form);
-    InstallAviCreator(form, settings);
+    TfAviCreator& aviCreator = InstallAviCreator(form, settings);
+    ConnectExportToAvi(gifPage, aviCreator, form);
     InstallAviSplitter(form);
     form.show();
     RunDebugHooks(form, hooks);

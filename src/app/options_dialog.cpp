@@ -1,9 +1,11 @@
 #include "app/options_dialog.h"
 
 #include "platform/numbers.h"
+#include "platform/ui/display_pace.h"
 #include "platform/ui/image_view.h"
 #include "transitions/sample_pictures.h"
 #include "transitions/transition_kinds.h"
+#include "transitions/transition_player.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -19,9 +21,18 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <cmath>
+#include <limits>
 
 namespace {
+
+// The demonstration panel's silver, which the fades through the background pass.
+constexpr QRgb kDemoBackground = 0xffc0c0c0u;
+
+// Trunc(seconds × 1000), exact on the field's decimal digits.
+int millisecondsOf(double seconds)
+{
+    return int(TruncDecimalProduct(seconds, 1000, std::numeric_limits<int>::max()));
+}
 
 const char* const kTimeStampItems[] = {"filename_hh-mm-ss-ff", "filename_hh.mm.ss,ff", "filename[hh-mm-ss-ff]",
                                        "filename[hh.mm.ss,ff]"};
@@ -40,7 +51,10 @@ QDoubleSpinBox* secondsField(const QString& name, double minimum, double maximum
 } // namespace
 
 TfOptions::TfOptions(AppSettings& settings, QWidget* parent)
-    : QDialog(parent), settings_(settings), demoTimer_(new QTimer(this))
+    : QDialog(parent)
+    , settings_(settings)
+    , demoTimer_(new QTimer(this))
+    , player_(new TransitionPlayer(steadyClock_, DisplayFramesPerSecond(), this))
 {
     setObjectName(QStringLiteral("fOptions"));
     setWindowTitle(QStringLiteral("Options"));
@@ -67,6 +81,13 @@ TfOptions::TfOptions(AppSettings& settings, QWidget* parent)
     demoTimer_->setObjectName(QStringLiteral("DemoTimer"));
     demoTimer_->setInterval(1000);
     connect(demoTimer_, &QTimer::timeout, this, &TfOptions::DemoTimerTimer);
+    player_->setObjectName(QStringLiteral("DemoPlayer"));
+    connect(player_, &TransitionPlayer::pictureChanged, this, [this] { demo_->setImage(player_->picture()); });
+}
+
+void TfOptions::setClock(const PlayerClock& clock)
+{
+    player_->setClock(clock);
 }
 
 QWidget* TfOptions::makeOutputPage()
@@ -127,7 +148,7 @@ QWidget* TfOptions::makeAviCreatorPage()
     demo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     demo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     demo_->setSelectionEnabled(false);
-    demo_->setBackground(QColor(192, 192, 192));  // silver
+    demo_->setBackground(QColor::fromRgb(kDemoBackground));
     demo_->setFrameShape(QFrame::Panel);
     demo_->setFrameShadow(QFrame::Sunken);
     demo_->setImage(SamplePicture2());
@@ -195,6 +216,7 @@ void TfOptions::showEvent(QShowEvent* event)
 void TfOptions::hideEvent(QHideEvent* event)
 {
     demoTimer_->stop();
+    player_->abort();
     QDialog::hideEvent(event);
 }
 
@@ -207,7 +229,7 @@ void TfOptions::btOKClick()
 
 void TfOptions::DemoTimerTimer()
 {
-    demoTimer_->setInterval(static_cast<int>(std::trunc(duration() * 1000)));
+    demoTimer_->setInterval(millisecondsOf(duration()));
     demoTimer_->stop();
     demonstrationStep();
     demoTimer_->start();
@@ -216,12 +238,16 @@ void TfOptions::DemoTimerTimer()
 void TfOptions::demonstrationStep()
 {
     lastEffect_ = transitionKind();
+    // A transition still running (Transition longer than Duration) gives way
+    // to the next one from the picture it has reached.
     const QImage from = demo_->image();
     const QImage to = nextIsFirstSample_ ? SamplePicture1() : SamplePicture2();
     nextIsFirstSample_ = !nextIsFirstSample_;
-    const int milliseconds = static_cast<int>(std::trunc(transitionTime() * 1000));
-    if (player_ && lastEffect_ != 0)
-        player_(*demo_, from, to, lastEffect_, milliseconds);
-    else
+    const int milliseconds = millisecondsOf(transitionTime());
+    if (lastEffect_ > 0) {
+        player_->start(from, to, uint32_t(lastEffect_), milliseconds, kDemoBackground);
+    } else {
+        player_->abort();
         demo_->setImage(to);
+    }
 }

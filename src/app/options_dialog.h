@@ -4,6 +4,7 @@
 // the "AVI Creator" page holds the defaults for new slides, read directly by
 // the AVI Creator, and a looping demonstration of the chosen transition.
 #include "platform/settings/app_settings.h"
+#include "transitions/player_clock.h"
 
 #include <QDialog>
 #include <QImage>
@@ -16,18 +17,17 @@ class QDoubleSpinBox;
 class QLineEdit;
 class QTabWidget;
 class QTimer;
+class TransitionPlayer;
 
 class TfOptions : public QDialog {
     Q_OBJECT
 public:
-    // Shows the change from one picture to the next by transition `kind`
-    // over `milliseconds`; by default the new picture simply replaces the old.
-    using TransitionPlayer
-        = std::function<void(ImageView& view, const QImage& from, const QImage& to, int kind, int milliseconds)>;
-
     TfOptions(AppSettings& settings, QWidget* parent = nullptr);
 
-    void setTransitionPlayer(TransitionPlayer player) { player_ = std::move(player); }
+    // Times the demonstration's transitions by `clock` from now on (tests
+    // move it by hand).
+    void setClock(const PlayerClock& clock);
+    TransitionPlayer& demoPlayer() { return *player_; }
 
     // What the AVI Creator reads when it adds slides.
     int transitionKind() const;
@@ -62,5 +62,6 @@ private:
     QTimer* demoTimer_;
     bool nextIsFirstSample_ = false;
     int lastEffect_ = 0;
-    TransitionPlayer player_;
+    SteadyPlayerClock steadyClock_;
+    TransitionPlayer* player_;
 };

@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QRegularExpression>
-#include <cstdio>
 #include <limits>
 
 namespace {
@@ -23,38 +22,6 @@ struct QualityEntry {
 };
 constexpr QualityEntry kQualities[] = {
     {"Highest", 10000}, {"Very High", 9000}, {"High", 8000}, {"Medium", 6000}, {"Low", 4000}};
-
-// A time as its decimal digits: value = mantissa × 10^exponent, the mantissa
-// holding at most 15 significant digits, as the captions write the time.
-struct DecimalTime {
-    int64_t mantissa = 0;
-    int exponent = 0;
-};
-
-DecimalTime decimalOf(double seconds)
-{
-    char text[40];
-    std::snprintf(text, sizeof text, "%.15g", seconds);
-    DecimalTime value;
-    bool negative = false;
-    bool fraction = false;
-    const char* c = text;
-    for (; *c != '\0' && *c != 'e'; ++c) {
-        if (*c == '-')
-            negative = true;
-        else if (*c == '.')
-            fraction = true;
-        else if (*c >= '0' && *c <= '9') {
-            value.mantissa = value.mantissa * 10 + (*c - '0');
-            value.exponent -= fraction ? 1 : 0;
-        }
-    }
-    if (*c == 'e')
-        value.exponent += std::atoi(c + 1);
-    if (negative)
-        value.mantissa = -value.mantissa;
-    return value;
-}
 
 // A picture filled with the background colour.
 QImage filled(int width, int height, QRgb background)
@@ -161,16 +128,7 @@ int32_t FrameTimeOf(int32_t fps) { return int32_t(Round(1000.0 / fps)); }
 
 int32_t FramesOf(int32_t fps, double seconds)
 {
-    if (!(seconds > 0) || fps <= 0)
-        return 0;
-    const DecimalTime time = decimalOf(seconds);
-    constexpr int64_t kMost = std::numeric_limits<int32_t>::max();
-    __int128 frames = __int128(fps) * time.mantissa;
-    for (int e = time.exponent; e > 0 && frames <= kMost; --e)
-        frames *= 10;
-    for (int e = time.exponent; e < 0 && frames > 0; ++e)
-        frames /= 10;   // integer division truncates, as Trunc does
-    return int32_t(frames > kMost ? kMost : frames);
+    return int32_t(TruncDecimalProduct(seconds, fps, std::numeric_limits<int32_t>::max()));
 }
 
 int64_t SlideFrameCount(const Slide& slide, int32_t fps)

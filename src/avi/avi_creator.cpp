@@ -2,6 +2,7 @@
 
 #include "avi/avi_composition.h"
 #include "avi/compressor_dialog.h"
+#include "avi/preview_form.h"
 #include "avi/slide_show_sinks.h"
 #include "platform/error.h"
 #include "platform/ui/dialogs.h"
@@ -51,6 +52,7 @@ TfAviCreator::TfAviCreator(Dialogs& dialogs, SettingsStore& store, std::function
 {
     setObjectName(QStringLiteral("fAviCreator"));
     buildWindow();
+    previewForm_ = new TPreviewForm(dialogs_, this);
     const AviSetup setup = ReadAviSetup(store_);
     frameHeight_->setValue(setup.height);
     frameWidth_->setValue(setup.width);
@@ -83,6 +85,7 @@ void TfAviCreator::connectControls()
     connect(backgroundButton_, &QToolButton::clicked, this, &TfAviCreator::btBackgroundClick);
     connect(fileNameButton_, &QToolButton::clicked, this, &TfAviCreator::btFileNameClick);
     connect(advanced_, &QPushButton::clicked, this, &TfAviCreator::btAdvancedClick);
+    connect(preview_, &QPushButton::clicked, this, &TfAviCreator::btPreviewClick);
     connect(writeAvi_, &QPushButton::clicked, this, &TfAviCreator::btWriteAviClick);
     connect(stop_, &QPushButton::clicked, this, &TfAviCreator::btStopClick);
     connect(controlTimer_, &QTimer::timeout, this, &TfAviCreator::ControlTimerTimer);
@@ -150,6 +153,24 @@ void TfAviCreator::btInsertClick()
     }
     if (inserted.refused > 0)
         dialogs_.warning(SlidesRefusedMessage(inserted.refused));
+}
+
+void TfAviCreator::ImportGifProject(const GifProjectFrames& gif, const ProgressReport& progress)
+{
+    slideView_->clearThumbnails();
+    frameWidth_->setValue(gif.size.width());
+    frameHeight_->setValue(gif.size.height());
+    const auto thumbnail = [this](int index, const QImage& picture) {
+        slideView_->insertThumbnail(index, picture, SlideCaption(slides_.at(index)));
+    };
+    SlideInsertion imported;
+    try {
+        imported = ImportGifFrames(slides_, gif, defaultsForNewSlides(), LoadSlidePicture, thumbnail, progress);
+    } catch (const KelvaraError& failure) {
+        dialogs_.error(failure.message());
+    }
+    if (imported.refused > 0)
+        dialogs_.warning(SlidesRefusedMessage(imported.refused, QStringLiteral("GIF frames")));
 }
 
 void TfAviCreator::btRemoveClick()
@@ -280,6 +301,17 @@ void TfAviCreator::btAdvancedClick()
         ConfigureCompressor(writer_, this);
 }
 
+void TfAviCreator::btPreviewClick()
+{
+    PreviewShow show;
+    show.slides = slides_.slides();
+    show.width = frameWidth_->value();
+    show.height = frameHeight_->value();
+    show.background = background_;
+    show.stretch = stretch_->isChecked();
+    previewForm_->open(show);
+}
+
 void TfAviCreator::btWriteAviClick()
 {
     if (writing_)
@@ -352,6 +384,8 @@ void TfAviCreator::saveSetup()
 
 void TfAviCreator::done(int result)
 {
+    // The preview plays the list that closing empties.
+    previewForm_->close();
     saveSetup();
     QDialog::done(result);
 }

@@ -25,6 +25,7 @@ class QTimer;
 class QToolButton;
 class SettingsStore;
 class ThumbnailView;
+class TPreviewForm;
 
 class TfAviCreator : public QDialog {
     Q_OBJECT
@@ -39,6 +40,13 @@ public:
     const SlideList& slides() const { return slides_; }
     bool StopRequested = false;
 
+    // "Export to AVI": replaces the list with the GIF project's frames and
+    // makes the frame size the GIF's; `progress` hears (frames done, frames).
+    void ImportGifProject(const GifProjectFrames& gif, const ProgressReport& progress = {});
+
+    // The preview window, created with this one and shown by "Preview".
+    TPreviewForm& previewForm() { return *previewForm_; }
+
     // Handlers, named after their controls.
     void btInsertClick();
     void btRemoveClick();
@@ -51,6 +59,7 @@ public:
     void btBackgroundClick();
     void btFileNameClick();
     void btAdvancedClick();
+    void btPreviewClick();
     void btWriteAviClick();
     void btStopClick();
     void ControlTimerTimer();
@@ -113,4 +122,5 @@ private:
     QLabel* status_;
     QProgressBar* progress_;
     QTimer* controlTimer_;
+    TPreviewForm* previewForm_;
 };

@@ -1,11 +1,13 @@
 #include "avi/slide_list.h"
 
 #include "platform/image/image_file.h"
+#include "platform/image/image_limits.h"
 #include "platform/random.h"
 #include "transitions/transition_kinds.h"
 
 #include <QFileInfo>
 #include <QLocale>
+#include <QPainter>
 #include <algorithm>
 
 QString SlideTimeText(double seconds, const QString& decimalPoint)
@@ -139,9 +141,42 @@ SlideInsertion InsertSlideFiles(SlideList& list, int at, const QStringList& file
     return result;
 }
 
-QString SlidesRefusedMessage(int refused)
+SlideInsertion ImportGifFrames(SlideList& list, const GifProjectFrames& gif, const SlideDefaults& defaults,
+                               const SlidePictureLoader& load,
+                               const std::function<void(int index, const QImage& picture)>& inserted,
+                               const ProgressReport& progress)
 {
-    return QStringLiteral("The list holds at most %1 images: %2 of the chosen files were not added.")
+    list.clear();
+    ImageLimits::check(gif.size.width(), gif.size.height(), QStringLiteral("Export to AVI"));
+    QImage canvas(gif.size, QImage::Format_RGB32);
+    SlideInsertion result;
+    const int frames = int(gif.files.size());
+    for (int k = 0; k < frames; ++k) {
+        const QString& file = gif.files.at(k);
+        if (list.isFull()) {
+            result.refused = frames - k;
+            break;
+        }
+        if (QFileInfo::exists(file)) {
+            const QImage frame = load(file);
+            canvas.fill(gif.background | 0xff000000u);
+            QPainter(&canvas).drawImage(QPoint(0, 0), frame);
+            const int index = list.count();
+            list.insert(index, {file, gif.size.width(), gif.size.height(), defaults.effect, defaults.duration,
+                                defaults.transition});
+            if (inserted)
+                inserted(index, canvas);
+            ++result.inserted;
+        }
+        ReportProgress(progress, k + 1, frames);
+    }
+    return result;
+}
+
+QString SlidesRefusedMessage(int refused, const QString& what)
+{
+    return QStringLiteral("The list holds at most %1 images: %2 of the %3 were not added.")
         .arg(MaxSlides)
-        .arg(refused);
+        .arg(refused)
+        .arg(what);
 }

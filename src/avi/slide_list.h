@@ -8,6 +8,8 @@
 #include "platform/progress.h"
 
 #include <QImage>
+#include <QRgb>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -117,5 +119,24 @@ SlideInsertion InsertSlideFiles(SlideList& list, int at, const QStringList& file
                                 const std::function<void(int index, const QImage& picture)>& inserted = {},
                                 const ProgressReport& progress = {});
 
-// The message for files refused by a full list.
-QString SlidesRefusedMessage(int refused);
+// The GIF project as "Export to AVI" hands it over.
+struct GifProjectFrames {
+    QSize size;                      // the global canvas, which becomes the frame size
+    QRgb background = 0xffffffff;
+    QStringList files;               // the frame files, in project order
+};
+
+// Replaces the list with one slide per frame whose file exists, in project
+// order: the frame's own file, the canvas size and the defaults.
+// `inserted(index, picture)` gets the frame drawn at (0, 0), its offset not
+// applied, on the background at the canvas size (the thumbnail). Frames
+// beyond the list's capacity are refused; missing files are skipped. Reports
+// (k + 1, frames) after each frame. A canvas too large to hold, or a frame
+// that cannot be read, raises KelvaraError, keeping the slides before it.
+SlideInsertion ImportGifFrames(SlideList& list, const GifProjectFrames& gif, const SlideDefaults& defaults,
+                               const SlidePictureLoader& load,
+                               const std::function<void(int index, const QImage& picture)>& inserted = {},
+                               const ProgressReport& progress = {});
+
+// The message for files refused by a full list; `what` names them.
+QString SlidesRefusedMessage(int refused, const QString& what = QStringLiteral("chosen files"));

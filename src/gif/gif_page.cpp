@@ -87,8 +87,7 @@ std::vector<GifAnimatorPage::ControlRow> GifAnimatorPage::controlRows()
         {control("btRotateAll"), frames},
         {control("SpeedButton22"), frames},
         {previewButton_, [this] { return project_.count() >= 2; }},
-        // Export to AVI waits for the AVI Creator.
-        {control("SpeedButton24"), [] { return false; }},
+        {control("SpeedButton24"), [this] { return project_.count() >= 2 && exportToAvi; }},
         {control("SpeedButton15"), selected},
         {control("SpeedButton16"), selected},
         {control("SpeedButton21"), selected},

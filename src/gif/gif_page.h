@@ -45,6 +45,11 @@ public:
     std::function<bool(TForm22&)> runSeries;      // modal run of the series dialog
     std::function<bool(TfImageSize&)> runImageSize;  // empty: shown modally
     std::function<bool(TfRotate&)> runRotate;        // empty: shown modally
+    // "Export to AVI": hands the project to the AVI Creator; the button stays
+    // disabled while this is empty.
+    std::function<void()> exportToAvi;
+
+    const GifProject& project() const { return project_; }
 
     // The import of an animated GIF (also File > Open with a ".gif" file).
     void importGif(const QString& path);

@@ -137,7 +137,11 @@ QGridLayout* GifAnimatorPage::buildToolButtons()
         {"SpeedButton22", "Removes all images", QStyle::SP_TrashIcon, &GifAnimatorPage::removeAll},
         {"btResizeAll", "Resizes all images", QStyle::SP_TitleBarMaxButton, &GifAnimatorPage::resizeAll},
         {"btRotateAll", "Rotates all images", QStyle::SP_BrowserReload, &GifAnimatorPage::rotateAll},
-        {"SpeedButton24", "Export to AVI", QStyle::SP_MediaPlay, {}},
+        {"SpeedButton24", "Export to AVI", QStyle::SP_MediaPlay,
+         [](GifAnimatorPage& page) {
+             if (page.exportToAvi)
+                 page.exportToAvi();
+         }},
     };
     auto* tools = new QGridLayout;
     tools->setSpacing(1);

@@ -2,6 +2,7 @@
 
 #include "platform/error.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <optional>
@@ -24,6 +25,33 @@ std::optional<int32_t> parseInteger(const QString& text)
     if (!ok || value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
         return std::nullopt;
     return static_cast<int32_t>(value);
+}
+
+// A number as its decimal digits: value = mantissa × 10^exponent, the
+// mantissa holding at most 15 significant digits.
+struct DecimalDigits {
+    int64_t mantissa = 0;
+    int exponent = 0;
+};
+
+DecimalDigits decimalOf(double value)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "%.15g", value);
+    DecimalDigits digits;
+    bool fraction = false;
+    const char* c = text;
+    for (; *c != '\0' && *c != 'e'; ++c) {
+        if (*c == '.')
+            fraction = true;
+        else if (*c >= '0' && *c <= '9') {
+            digits.mantissa = digits.mantissa * 10 + (*c - '0');
+            digits.exponent -= fraction ? 1 : 0;
+        }
+    }
+    if (*c == 'e')
+        digits.exponent += std::atoi(c + 1);
+    return digits;
 }
 
 } // namespace
@@ -51,4 +79,17 @@ int32_t MulDiv(int32_t x, int32_t y, int32_t z)
     if ((product < 0) != (z < 0))
         quotient = -quotient;
     return static_cast<int32_t>(quotient);
+}
+
+int64_t TruncDecimalProduct(double value, int64_t factor, int64_t ceiling)
+{
+    if (!(value > 0) || factor <= 0 || ceiling <= 0)
+        return 0;
+    const DecimalDigits digits = decimalOf(value);
+    __int128 product = __int128(factor) * digits.mantissa;
+    for (int e = digits.exponent; e > 0 && product <= ceiling; --e)
+        product *= 10;
+    for (int e = digits.exponent; e < 0 && product > 0; ++e)
+        product /= 10;   // integer division truncates, as Trunc does
+    return int64_t(product > ceiling ? ceiling : product);
 }

@@ -19,3 +19,9 @@ inline int64_t Round(double value) { return static_cast<int64_t>(std::nearbyint(
 // MulDiv(x, y, z) = x * y / z on a 64-bit intermediate, rounded to the nearest
 // with halves away from zero; z = 0 gives -1 as the system routine does.
 int32_t MulDiv(int32_t x, int32_t y, int32_t z);
+
+// Trunc(value × factor), computed on the decimal digits that the value's 15
+// significant digits write (as captions and fields show it), so 2.3 × 10 is
+// 23 and not the 22 of a binary floating product. 0 when value or factor is
+// not above 0 (NaN included); never more than `ceiling`.
+int64_t TruncDecimalProduct(double value, int64_t factor, int64_t ceiling);

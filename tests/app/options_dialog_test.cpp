@@ -2,7 +2,9 @@
 #include "app/options_dialog.h"
 #include "platform/ui/image_view.h"
 #include "transitions/sample_pictures.h"
+#include "transitions/transition_player.h"
 
+#include "manual_clock.h"
 #include "test_support.h"
 
 #include <QComboBox>
@@ -126,38 +128,72 @@ TEST_F(OptionsTest, LayoutTextsAndRanges)
     }
 }
 
-TEST_F(OptionsTest, DemonstrationAlternatesSamplesEveryDuration)
+TEST_F(OptionsTest, DemonstrationPlaysTheChosenEffectBetweenTheSamplesEveryDuration)
 {
-    struct Played { int kind; int milliseconds; };
-    std::vector<Played> played;
-    dialog.setTransitionPlayer([&](ImageView& view, const QImage&, const QImage& to, int kind, int ms) {
-        played.push_back({kind, ms});
-        view.setImage(to);
-    });
+    test::ManualClock clock;
+    dialog.setClock(clock);
     auto* timer = dialog.findChild<QTimer*>(QStringLiteral("DemoTimer"));
     ASSERT_NE(timer, nullptr);
     auto* view = control<ImageView>("imDemo");
+    TransitionPlayer& player = dialog.demoPlayer();
     EXPECT_FALSE(timer->isActive());
     dialog.show();
     EXPECT_TRUE(timer->isActive());
     EXPECT_EQ(timer->interval(), 1000);
 
+    // "0 - None": the pictures change without a transition.
     control<QDoubleSpinBox>("seDuration")->setValue(0.5);
     control<QDoubleSpinBox>("seTransition")->setValue(2.0);
     dialog.DemoTimerTimer();
-    EXPECT_EQ(timer->interval(), 500);
+    EXPECT_EQ(timer->interval(), 500) << "a new transition every 0.5 s, however long the transition";
     EXPECT_EQ(test::imageDifference(SamplePicture2(), view->image()), QString());
-    EXPECT_TRUE(played.empty()) << "\"0 - None\" changes pictures without a transition";
+    EXPECT_FALSE(player.running());
 
-    dialog.setTransitionKind(7);
+    // Kind 1 over 2000 ms: the old picture first, a blend half way, the new one at the end.
+    dialog.setTransitionKind(1);
     dialog.DemoTimerTimer();
+    EXPECT_TRUE(player.running());
+    EXPECT_EQ(player.schedule().milliseconds, 2000);
+    EXPECT_EQ(test::imageDifference(SamplePicture2(), view->image()), QString());
+    clock.advance(1000);
+    player.tick();
+    EXPECT_NE(test::imageDifference(SamplePicture2(), view->image()), QString());
+    EXPECT_NE(test::imageDifference(SamplePicture1(), view->image()), QString());
+    clock.advance(1000);
+    player.tick();
+    EXPECT_FALSE(player.running());
     EXPECT_EQ(test::imageDifference(SamplePicture1(), view->image()), QString());
-    ASSERT_EQ(played.size(), 1u);
-    EXPECT_EQ(played[0].kind, 7);
-    EXPECT_EQ(played[0].milliseconds, 2000);
+
+    // A tick that comes while a transition runs starts the next one from the
+    // picture it has reached.
+    dialog.DemoTimerTimer();
+    clock.advance(500);
+    player.tick();
+    const QImage reached = view->image();
+    dialog.DemoTimerTimer();
+    EXPECT_EQ(test::imageDifference(reached, view->image()), QString());
+    EXPECT_EQ(player.startedAt(), clock.now());
 
     dialog.reject();
     EXPECT_FALSE(timer->isActive());
+    EXPECT_FALSE(player.running());
+}
+
+TEST_F(OptionsTest, ScreenshotOfTheDemonstrationHalfWayThroughATransition)
+{
+    if (test::screenshotFolder().isEmpty())
+        GTEST_SKIP() << "run with --screenshot DIR to save a picture of the dialog";
+    test::ManualClock clock;
+    dialog.setClock(clock);
+    dialog.show();
+    dialog.selectAviCreatorPage();
+    dialog.setTransitionKind(27);
+    dialog.DemoTimerTimer();   // to SAMPLE2, which the view already shows
+    clock.advance(2000);
+    dialog.DemoTimerTimer();   // to SAMPLE1
+    clock.advance(500);
+    dialog.demoPlayer().tick();
+    test::saveScreenshot(dialog, QStringLiteral("options_demonstration.png"));
 }
 
 TEST(SamplePictures, AreSixteenColourPicturesOfTheDemonstrationSize)

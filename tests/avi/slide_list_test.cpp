@@ -203,3 +203,66 @@ TEST(SlideList, ApplyAllAndRandomEffects)
     EXPECT_EQ(list.at(1).SlideDuration, 3);
     EXPECT_EQ(list.at(2).SlideTransition, 0.5);
 }
+
+TEST(SlideList, GifImportReplacesTheListWithTheExistingFramesInProjectOrder)
+{
+    test::ScratchDir dir;
+    // Frames smaller than the canvas, one of them gone from the disk.
+    const QStringList frames = {dir.file("g4.bmp"), dir.file("g0.bmp"), dir.file("g9.bmp"), dir.file("g2.bmp")};
+    const QRgb colours[] = {0xffff0000u, 0xff00ff00u, 0xff0000ffu, 0xffffff00u};
+    for (int k = 0; k < 4; ++k) {
+        QImage frame(20 + k, 10, QImage::Format_RGB32);
+        frame.fill(colours[k]);
+        ASSERT_TRUE(frame.save(frames[k]));
+    }
+    ASSERT_TRUE(QFile::remove(frames[2]));
+
+    SlideList list = listOf(3);
+    list.CurrentSlide = 1;
+    std::vector<std::pair<int, QImage>> thumbnails;
+    std::vector<int64_t> reported;
+    const GifProjectFrames gif{QSize(40, 30), 0xff808080u, frames};
+    const SlideInsertion result = ImportGifFrames(
+        list, gif, {7, 3, 0.5}, LoadSlidePicture,
+        [&](int index, const QImage& picture) { thumbnails.emplace_back(index, picture); },
+        [&](int64_t done, int64_t total) {
+            EXPECT_EQ(total, 4);
+            reported.push_back(done);
+            return true;
+        });
+
+    EXPECT_EQ(result.inserted, 3);
+    EXPECT_EQ(result.refused, 0);
+    EXPECT_EQ(namesOf(list), (QStringList{frames[0], frames[1], frames[3]}));
+    EXPECT_EQ(list.CurrentSlide, -1);
+    EXPECT_EQ(reported, (std::vector<int64_t>{1, 2, 3, 4}));
+    for (const Slide& slide : list.slides()) {
+        EXPECT_EQ(QSize(slide.SlideImageWidth, slide.SlideImageHeight), QSize(40, 30)) << "the canvas size";
+        EXPECT_EQ(slide.SlideEffect, 7u);
+        EXPECT_EQ(slide.SlideDuration, 3);
+        EXPECT_EQ(slide.SlideTransition, 0.5);
+    }
+    // Each thumbnail: the frame at (0, 0) on the background, at the canvas size.
+    ASSERT_EQ(thumbnails.size(), 3u);
+    const int frameOf[] = {0, 1, 3};
+    for (int i = 0; i < 3; ++i) {
+        const QImage& picture = thumbnails[size_t(i)].second;
+        EXPECT_EQ(thumbnails[size_t(i)].first, i);
+        EXPECT_EQ(picture.size(), QSize(40, 30));
+        EXPECT_EQ(picture.pixel(0, 0), colours[frameOf[i]]);
+        EXPECT_EQ(picture.pixel(39, 29), 0xff808080u);
+    }
+}
+
+TEST(SlideList, GifImportStopsAtTheListsCapacity)
+{
+    SlideFiles files;
+    const QString frame = files.make({"g0.bmp"}).front();
+    const GifProjectFrames gif{QSize(8, 8), 0xffffffffu, QStringList(MaxSlides + 4, frame)};
+    SlideList list;
+    const SlideInsertion result = ImportGifFrames(list, gif, {}, SlideFiles::load);
+    EXPECT_EQ(result.inserted, MaxSlides);
+    EXPECT_EQ(result.refused, 4);
+    EXPECT_EQ(list.count(), MaxSlides);
+    EXPECT_TRUE(SlidesRefusedMessage(4, QStringLiteral("GIF frames")).contains("4 of the GIF frames"));
+}

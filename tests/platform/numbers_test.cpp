@@ -1,6 +1,7 @@
 #include "platform/error.h"
 #include "platform/numbers.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 TEST(Numbers, StrToIntAcceptsDecimalAndHexAndRejectsTheRest)
@@ -29,4 +30,22 @@ TEST(Numbers, RoundIsHalfToEvenAndMulDivHalfAwayFromZero)
     for (const MulDivCase c : {MulDivCase{1, 1, 2, 1}, {3, 1, 2, 2}, {-1, 1, 2, -1}, {1, -3, 2, -2},
                                {100, 199, 200, 100}, {7, 1, 3, 2}, {2000000000, 3, 4, 1500000000}, {5, 5, 0, -1}})
         EXPECT_EQ(MulDiv(c.x, c.y, c.z), c.expected) << c.x << "*" << c.y << "/" << c.z;
+}
+
+TEST(Numbers, TruncDecimalProductWorksOnTheDecimalDigits)
+{
+    struct Case { double value; int64_t factor, ceiling, expected; };
+    const Case cases[] = {
+        {2.3, 10, 1000, 23},           // a binary product gives 22.999…
+        {2.3, 1000, 1 << 30, 2300},
+        {0.1 * 3, 1000, 1 << 30, 300}, // 0.30000000000000004 reads as 0.3
+        {2.0 - 1.5, 1000, 1 << 30, 500},
+        {1.2345, 1000, 1 << 30, 1234}, // truncated, not rounded
+        {1e20, 1000, 5000, 5000},      // held at the ceiling
+        {0, 1000, 1 << 30, 0},
+        {-1.5, 1000, 1 << 30, 0},
+        {std::nan(""), 1000, 1 << 30, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TruncDecimalProduct(c.value, c.factor, c.ceiling), c.expected) << c.value << " x " << c.factor;
 }
