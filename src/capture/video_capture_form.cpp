@@ -86,6 +86,15 @@ void TVideoCapForm::changeEvent(QEvent* event)
         FormActivate();
 }
 
+// The first showing counts as an activation even where the window system
+// activates the window late or not at all (offscreen, some tiling desktops).
+void TVideoCapForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!activated_)
+        FormActivate();
+}
+
 void TVideoCapForm::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
