@@ -412,9 +412,7 @@ void TVideoCapForm::startRecording()
     const QString directory = outputDirectory();
     if (directory.isEmpty())
         return;
-    // Only the name's last part counts, so the file stays in the chosen folder.
-    const QString name = QFileInfo(outputFile_->text()).fileName();
-    recordingPath_ = directory + (name.isEmpty() ? kDefaultCaptureFile : name);
+    recordingPath_ = directory + outputFile_->text();
     const RecordingSettings settings{recordingPath_, frameRate_->value(), audio_->isChecked(),
                                      compressor_.CompressorCode,
                                      compressor_.CompressorSettingsFor(compressor_.CompressorCode)};

@@ -12,7 +12,9 @@
 #include "scripted_dialogs.h"
 #include "test_support.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
@@ -383,6 +385,38 @@ TEST_F(CaptureFormWithDevice, RecordsIntoTheOutputFolderAtTheChosenRateWithSound
     EXPECT_EQ(streams[0].frameRate, "10/1");
     EXPECT_GE(streams[0].frames, 9);
     EXPECT_EQ(streams[1].type, "audio");
+}
+
+// "Compression..." offers the AVI writer's list with Motion JPEG chosen at
+// first; the entry chosen there is what the next recording is made with.
+TEST_F(CaptureFormWithDevice, RecordsWithTheCompressorChosenUnderCompression)
+{
+    control<QLineEdit>("DirectoryEdit1")->setText(dir.path());
+    QStringList offered;
+    QString chosenAtFirst;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* list = dialog->findChild<QComboBox*>("Compressor");
+        ASSERT_NE(list, nullptr);
+        for (int i = 0; i < list->count(); ++i)
+            offered << list->itemText(i);
+        chosenAtFirst = list->currentText();
+        list->setCurrentIndex(0);
+        dialog->accept();
+    });
+    click("btCompression");
+    ASSERT_FALSE(offered.isEmpty());
+    EXPECT_EQ(offered.front(), "No Compression");
+    EXPECT_TRUE(chosenAtFirst.startsWith("MJPG ")) << chosenAtFirst.toStdString();
+
+    QSignalSpy delivered(&form->capture(), &LiveCapture::frameArrived);
+    click("btRecord");
+    ASSERT_TRUE(test::waitUntil([&] { return delivered.size() >= 3; }, 10s));
+    click("btRecord");
+    const std::vector<fixtures::ProbedStream> streams = fixtures::probeStreams(dir.file("Capture.avi"));
+    ASSERT_EQ(streams.size(), 1u);
+    EXPECT_EQ(streams[0].codec, "rawvideo");
 }
 
 TEST_F(CaptureFormWithDevice, ShowVideoSizesTheViewToThePicture)
