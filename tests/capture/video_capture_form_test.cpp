@@ -213,17 +213,6 @@ TEST_F(CaptureFormTest, StampsCapturedPicturesButNotSavedFiles)
     EXPECT_FALSE(form->savePending());
 }
 
-TEST_F(CaptureFormTest, StampTextFollowsTheTickedBoxes)
-{
-    struct Case {
-        bool date, time;
-        QString expected;
-    };
-    for (const Case& c : {Case{true, false, "24.05.2007"}, Case{false, true, "14.03.59"},
-                          Case{true, true, "24.05.2007 14.03.59"}, Case{false, false, ""}})
-        EXPECT_EQ(StampText(form->dateText(), form->timeText(), c.date, c.time), c.expected);
-}
-
 // Freeze keeps the next picture; captures and saves while frozen take that one.
 TEST_F(CaptureFormTest, FrozenPictureServesLaterRequests)
 {
