@@ -151,6 +151,8 @@ void TVideoCapForm::enableDeviceControls(bool any)
 
 void TVideoCapForm::connectDevice(int index)
 {
+    if (capture_.isRecording())
+        stopRecording();   // another device or format ends the movie, which is kept
     status_->setText(QStringLiteral("Connecting..."));
     status_->repaint();
     connectedDevice_ = index;

@@ -1,5 +1,7 @@
 #include "platform/media/capture/capture_reader.h"
 
+#include "platform/media/media_time.h"
+
 #include <array>
 #include <mutex>
 
@@ -118,7 +120,7 @@ int64_t CaptureReader::frameTime(const AVFrame* frame)
         return std::chrono::duration_cast<std::chrono::nanoseconds>(CaptureClock::now() - start_).count() / 100;
     if (firstPts_ == AV_NOPTS_VALUE)
         firstPts_ = pts;
-    return av_rescale_q(pts - firstPts_, stream_->time_base, AVRational{1, 10'000'000});
+    return toMediaTime(pts - firstPts_, stream_->time_base);
 }
 
 int CaptureReader::read(const Wait& wait, const Take& take)

@@ -2,6 +2,7 @@
 
 #include "platform/media/output/compressor_list.h"
 #include "platform/media/output/compressor_quality.h"
+#include "platform/media/media_time.h"
 
 #include <cerrno>
 
@@ -11,7 +12,6 @@ extern "C" {
 
 namespace {
 
-constexpr int64_t kMediaTimeUnits = 10'000'000;   // 100 ns units per second
 constexpr uint32_t kCaptureQuality = 7500;        // on the writer's 0 … 10,000 scale
 
 // The encoder for the chosen FourCC at `size`, or raw video for none.
@@ -144,7 +144,7 @@ QString CaptureRecorder::addVideo(const AVFrame* frame, int64_t time)
 {
     if (firstTime_ < 0)
         firstTime_ = time;
-    const int64_t index = av_rescale(time - firstTime_, rate_, kMediaTimeUnits);
+    const int64_t index = av_rescale(time - firstTime_, rate_, kMediaTimePerSecond);
     if (index < nextIndex_) {
         ++counts_.skipped;   // the file's rate is lower than the device's: this one is not needed
         return {};

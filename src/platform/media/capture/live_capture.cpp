@@ -87,6 +87,7 @@ struct LiveCapture::Feed {
     std::mutex recordMutex;
     std::unique_ptr<CaptureRecorder> recorder;
     RecordingCounts lastCounts;   // of the recorder last finished
+    std::mutex audioControl;   // starting and stopping the sound thread, from either side
     std::unique_ptr<CaptureReader> audio;
 
     std::thread videoThread;
@@ -199,6 +200,7 @@ struct LiveCapture::Feed {
 
     void stopAudio()
     {
+        std::lock_guard control(audioControl);
         audioStopping = true;
         wake.notify_all();
         if (audioThread.joinable())
@@ -266,25 +268,26 @@ bool LiveCapture::startRecording(const RecordingSettings& settings)
     stopRecording();
     Feed& feed = *feed_;
     std::optional<RecorderAudio> sound;
+    std::unique_ptr<CaptureReader> soundReader;
     if (settings.audio) {
-        std::unique_ptr<CaptureReader> reader = openSound(feed.source.audio, feed.audioStopping, error_);
-        if (!reader)
+        soundReader = openSound(feed.source.audio, feed.audioStopping, error_);
+        if (!soundReader)
             return false;
-        sound = RecorderAudio{reader->decoder()->sample_rate, reader->decoder()->ch_layout.nb_channels};
-        feed.audio = std::move(reader);
+        sound = RecorderAudio{soundReader->decoder()->sample_rate, soundReader->decoder()->ch_layout.nb_channels};
     }
     auto recorder = std::make_unique<CaptureRecorder>();
     error_ = recorder->open(settings, frameSize(), sound);
-    if (!error_.isEmpty()) {
-        feed.audio.reset();
+    if (!error_.isEmpty())
         return false;
-    }
+    std::lock_guard control(feed.audioControl);
     {
         std::lock_guard lock(feed.recordMutex);
         feed.recorder = std::move(recorder);
     }
-    if (feed.audio)
+    if (soundReader) {
+        feed.audio = std::move(soundReader);
         feed.audioThread = std::thread([&feed] { feed.runAudio(); });
+    }
     return true;
 }
 
