@@ -55,6 +55,14 @@ QString FfmpegInputFormat(const QString& v4l2Code)
     return {};
 }
 
+QString CaptureFormatName(const QString& v4l2Code)
+{
+    for (const FormatName& name : kFormatNames)
+        if (v4l2Code == QLatin1String(name.v4l2))
+            return QString::fromLatin1(name.shown);
+    return v4l2Code;
+}
+
 QString CaptureReader::open(const CaptureInput& input, const QString& name, const CaptureRequest& request,
                             AVMediaType type, const std::atomic<bool>* stop)
 {

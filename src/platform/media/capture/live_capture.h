@@ -56,6 +56,10 @@ struct CaptureRequest {
 inline constexpr char kTestCaptureVariable[] = "KELVARA_TEST_CAPTURE";
 inline constexpr char kTestCaptureAudioVariable[] = "KELVARA_TEST_CAPTURE_AUDIO";
 
+// The name a capture format is shown by for a V4L2 FourCC ("YUYV" → "YUY2",
+// "MJPG" → "MJPG"); the code itself when it has no other name.
+QString CaptureFormatName(const QString& v4l2Code);
+
 // The devices to offer: the stand-in when the environment names one,
 // otherwise the capture-capable V4L2 nodes ("card (driver version)").
 std::vector<CaptureSource> AvailableCaptureSources();

@@ -43,6 +43,12 @@ TEST(LiveCapture, DeliversPicturesOfTheNegotiatedFormatInTimeOrder)
     }
 }
 
+TEST(LiveCapture, FormatsAreShownByTheirCaptureNames)
+{
+    for (const auto& [code, shown] : {std::pair{"YUYV", "YUY2"}, {"MJPG", "MJPG"}, {"YU12", "I420"}, {"Z16", "Z16"}})
+        EXPECT_EQ(CaptureFormatName(code), shown) << code;
+}
+
 TEST(LiveCapture, ReportsSourcesThatCannotBeOpened)
 {
     LiveCapture capture;
