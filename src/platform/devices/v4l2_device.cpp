@@ -120,10 +120,10 @@ bool V4l2Device::open(const QString& path)
 {
     path_ = path;
     fd_ = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-    return fd_ >= 0 || fail("open");
+    return fd_ >= 0 || fail();
 }
 
-bool V4l2Device::fail(const char*)
+bool V4l2Device::fail()
 {
     error_ = path_ + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
     return false;
@@ -188,7 +188,7 @@ std::optional<int> V4l2Device::currentInput()
 
 bool V4l2Device::setInput(int index)
 {
-    return ioctl(VIDIOC_S_INPUT, &index) == 0 || fail("set input");
+    return ioctl(VIDIOC_S_INPUT, &index) == 0 || fail();
 }
 
 std::vector<V4l2Control> V4l2Device::controls()
@@ -215,12 +215,14 @@ std::vector<V4l2Control> V4l2Device::controls()
         v4l2_control current{query.id, 0};
         control.value = ioctl(VIDIOC_G_CTRL, &current) == 0 ? current.value : query.default_value;
         if (control.kind == V4l2Control::Kind::Menu) {
-            for (int value = query.minimum; value <= query.maximum; ++value) {
+            // Menus are short; a driver claiming more entries gets its first 256 asked.
+            const int64_t last = std::min<int64_t>(query.maximum, int64_t(query.minimum) + 255);
+            for (int64_t value = query.minimum; value <= last; ++value) {
                 v4l2_querymenu item{};
                 item.id = query.id;
                 item.index = uint32_t(value);
                 if (ioctl(VIDIOC_QUERYMENU, &item) == 0)
-                    control.menu.emplace_back(value, fieldText(item.name));
+                    control.menu.emplace_back(int(value), fieldText(item.name));
             }
         }
         controls.push_back(std::move(control));
@@ -231,5 +233,5 @@ std::vector<V4l2Control> V4l2Device::controls()
 bool V4l2Device::setControl(uint32_t id, int value)
 {
     v4l2_control control{id, value};
-    return ioctl(VIDIOC_S_CTRL, &control) == 0 || fail("set control");
+    return ioctl(VIDIOC_S_CTRL, &control) == 0 || fail();
 }

@@ -82,7 +82,7 @@ public:
     bool setControl(uint32_t id, int value);
 
 private:
-    bool fail(const char* what);
+    bool fail();
     int ioctl(unsigned long request, void* argument) const;
 
     QString path_;
