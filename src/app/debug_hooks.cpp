@@ -7,6 +7,7 @@
 #include "platform/ui/thumbnail_view.h"
 #include "video/dvd_window.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QLinearGradient>
@@ -14,6 +15,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -103,6 +105,34 @@ void takeScreenshot(QWidget& window, const QString& file)
     });
 }
 
+// Windows made per use, shown modally: their menu command opens them.
+std::optional<TForm1::Command> commandOpening(const QString& window)
+{
+    if (window == QLatin1String("VideoCapForm"))
+        return TForm1::Command::Capture;
+    return std::nullopt;
+}
+
+// Opens a per-use window through its command and pictures it once it shows.
+void screenshotPerUseWindow(TForm1& form, TForm1::Command command, const DebugHooks& hooks)
+{
+    QAction* action = form.commandAction(command);
+    if (!action || !action->isEnabled()) {
+        failAndQuit(QStringLiteral("--window: %1 cannot be opened").arg(hooks.window));
+        return;
+    }
+    QTimer::singleShot(0, &form, [&form, action, hooks] {
+        // Runs inside the window's own modal loop, once it is up.
+        QTimer::singleShot(0, &form, [hooks] {
+            if (QWidget* window = windowNamed(hooks.window))
+                takeScreenshot(*window, hooks.screenshot);
+            else
+                failAndQuit(QStringLiteral("--window: %1 did not open").arg(hooks.window));
+        });
+        action->trigger();
+    });
+}
+
 } // namespace
 
 DebugHooks ParseDebugHooks(const QStringList& arguments)
@@ -145,6 +175,11 @@ void RunDebugHooks(TForm1& form, const DebugHooks& hooks)
     if (!hooks.page && hooks.screenshot.isEmpty())
         return;
     QWidget* window = windowNamed(hooks.window);
+    if (!window && !hooks.screenshot.isEmpty())
+        if (const std::optional<TForm1::Command> command = commandOpening(hooks.window)) {
+            screenshotPerUseWindow(form, *command, hooks);
+            return;
+        }
     if (!window) {
         failAndQuit(QStringLiteral("--window: no window named %1 (there are %2)")
                         .arg(hooks.window, windowNames().join(QStringLiteral(", "))));

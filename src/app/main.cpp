@@ -1,5 +1,6 @@
 // kelvara: the desktop program.
 #include "app/avi_creator_wiring.h"
+#include "app/capture_wiring.h"
 #include "app/debug_hooks.h"
 #include "app/dvd_wiring.h"
 #include "app/gif_animator_wiring.h"
@@ -45,6 +46,7 @@ int main(int argc, char** argv)
     TfAviCreator& aviCreator = InstallAviCreator(form, settings);
     ConnectExportToAvi(gifPage, aviCreator, form);
     InstallAviSplitter(form);
+    InstallVideoCapture(form);
     form.show();
     RunDebugHooks(form, hooks);
     return app.exec();
