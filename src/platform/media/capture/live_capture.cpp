@@ -1,23 +1,333 @@
 #include "platform/media/capture/live_capture.h"
 
-struct LiveCapture::Feed {};
+#include "platform/media/capture/capture_reader.h"
+#include "platform/media/capture/capture_recorder.h"
 
-std::vector<CaptureSource> AvailableCaptureSources() { return {}; }
+#include <QMetaObject>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+extern "C" {
+#include <libavutil/pixfmt.h>
+}
+
+namespace {
+
+// The name errors give a source by: its node, or its name for a stand-in.
+QString sourceName(const CaptureSource& source)
+{
+    return source.devicePath.isEmpty() ? source.name : source.devicePath;
+}
+
+QString endText(const QString& name, int code)
+{
+    if (code == AVERROR_EOF)
+        return name + QStringLiteral(": the device stopped delivering pictures");
+    return name + QStringLiteral(": ") + ffmpeg::errorText(code);
+}
+
+// A decoded picture as Format_RGB32; null when it cannot be converted.
+QImage toImage(const AVFrame* frame, ffmpeg::ScaleContext& scale)
+{
+    QImage image(frame->width, frame->height, QImage::Format_RGB32);
+    if (image.isNull())
+        return {};
+    scale.reset(sws_getCachedContext(scale.release(), frame->width, frame->height, AVPixelFormat(frame->format),
+                                     frame->width, frame->height, AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr,
+                                     nullptr));
+    if (!scale)
+        return {};
+    uint8_t* rows[4] = {image.bits(), nullptr, nullptr, nullptr};
+    const int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
+    sws_scale(scale.get(), frame->data, frame->linesize, 0, frame->height, rows, strides);
+    return image;
+}
+
+// The sound input; a system without a PulseAudio server falls back to ALSA's
+// default device. Null with `error` set when neither opens.
+std::unique_ptr<CaptureReader> openSound(const CaptureInput& input, const std::atomic<bool>& stop, QString& error)
+{
+    auto reader = std::make_unique<CaptureReader>();
+    error = reader->open(input, input.url, {}, AVMEDIA_TYPE_AUDIO, &stop);
+    if (error.isEmpty())
+        return reader;
+    if (input.format != QLatin1String("pulse"))
+        return nullptr;
+    reader = std::make_unique<CaptureReader>();
+    const CaptureInput alsa{QStringLiteral("alsa"), QStringLiteral("default")};
+    if (!reader->open(alsa, alsa.url, {}, AVMEDIA_TYPE_AUDIO, &stop).isEmpty())
+        return nullptr;   // the first cause is the one worth telling
+    error.clear();
+    return reader;
+}
+
+} // namespace
+
+// The threads behind one open source: the video reader, while recording with
+// sound the sound reader, and the recorder they both feed.
+struct LiveCapture::Feed {
+    LiveCapture* owner;
+    quint64 id = 0;
+    CaptureSource source;
+    std::atomic<bool> stopping{false};
+    std::atomic<bool> audioStopping{false};
+    std::mutex waitMutex;
+    std::condition_variable wake;
+
+    CaptureReader video;
+    ffmpeg::ScaleContext previewScale;   // video thread only
+
+    // The latest picture not yet taken by the owner's thread.
+    std::mutex frameMutex;
+    QImage pendingFrame;
+    qint64 pendingTime = 0;
+    bool deliveryPosted = false;
+
+    std::mutex recordMutex;
+    std::unique_ptr<CaptureRecorder> recorder;
+    std::unique_ptr<CaptureReader> audio;
+
+    std::thread videoThread;
+    std::thread audioThread;
+
+    ~Feed()
+    {
+        stopAudio();
+        stopping = true;
+        wake.notify_all();
+        if (videoThread.joinable())
+            videoThread.join();
+        finishRecording();
+    }
+
+    // Waits until `deadline`; false when the feed (or, for sound, the sound) stops.
+    bool waitUntil(CaptureClock::time_point deadline, const std::atomic<bool>& flag)
+    {
+        std::unique_lock lock(waitMutex);
+        return !wake.wait_until(lock, deadline, [&] { return flag.load() || stopping.load(); });
+    }
+
+    // Reads until the input ends or the flag is set; the input's end code.
+    int pump(CaptureReader& reader, const std::atomic<bool>& flag, const CaptureReader::Take& take)
+    {
+        const auto wait = [&](CaptureClock::time_point deadline) { return waitUntil(deadline, flag); };
+        while (!flag && !stopping) {
+            const int result = reader.read(wait, take);
+            if (result == AVERROR(EAGAIN))
+                waitUntil(CaptureClock::now() + std::chrono::milliseconds(5), flag);
+            else if (result < 0)
+                return result;
+        }
+        return 0;
+    }
+
+    void runVideo()
+    {
+        const int result = pump(video, stopping, [this](AVFrame* frame, int64_t time) { takeVideo(frame, time); });
+        if (stopping)
+            return;
+        // The device is gone: keep what was recorded before anyone hears of it.
+        stopAudio();
+        const QString recordError = finishRecording();
+        QString message = endText(sourceName(source), result);
+        if (!recordError.isEmpty())
+            message += QLatin1Char('\n') + recordError;
+        post(message, true);
+    }
+
+    void runAudio()
+    {
+        const int result = pump(*audio, audioStopping, [this](AVFrame* frame, int64_t) { record(&CaptureRecorder::addAudio, frame); });
+        if (audioStopping || stopping)
+            return;
+        const QString recordError = finishRecording();
+        post(endText(source.audio.url, result) + (recordError.isEmpty() ? QString() : QLatin1Char('\n') + recordError),
+             false);
+    }
+
+    void takeVideo(AVFrame* frame, int64_t time)
+    {
+        {
+            std::lock_guard lock(recordMutex);
+            if (recorder)
+                if (QString error = recorder->addVideo(frame, time); !error.isEmpty())
+                    failRecording(error);
+        }
+        QImage image = toImage(frame, previewScale);
+        if (image.isNull())
+            return;
+        std::lock_guard lock(frameMutex);
+        pendingFrame = std::move(image);
+        pendingTime = time;
+        if (!deliveryPosted) {
+            deliveryPosted = true;
+            QMetaObject::invokeMethod(owner, [owner = owner] { owner->deliverFrame(); }, Qt::QueuedConnection);
+        }
+    }
+
+    void record(QString (CaptureRecorder::*add)(const AVFrame*), AVFrame* frame)
+    {
+        std::lock_guard lock(recordMutex);
+        if (recorder)
+            if (QString error = (recorder.get()->*add)(frame); !error.isEmpty())
+                failRecording(error);
+    }
+
+    // Under recordMutex: ends the recording after a write failure.
+    void failRecording(const QString& error)
+    {
+        QString message = error;
+        if (QString finished = recorder->finish(); !finished.isEmpty() && finished != error)
+            message += QLatin1Char('\n') + finished;
+        recorder.reset();
+        post(message, false);
+    }
+
+    QString finishRecording()
+    {
+        std::lock_guard lock(recordMutex);
+        if (!recorder)
+            return {};
+        QString error = recorder->finish();
+        recorder.reset();
+        return error;
+    }
+
+    void stopAudio()
+    {
+        audioStopping = true;
+        wake.notify_all();
+        if (audioThread.joinable())
+            audioThread.join();
+        audio.reset();
+        audioStopping = false;
+    }
+
+    void post(const QString& message, bool feedEnded)
+    {
+        QMetaObject::invokeMethod(
+            owner, [owner = owner, id = id, message, feedEnded] { owner->feedFailed(id, message, feedEnded);
+            },
+            Qt::QueuedConnection);
+    }
+};
 
 LiveCapture::LiveCapture(QObject* parent) : QObject(parent) {}
+
 LiveCapture::~LiveCapture() = default;
 
-bool LiveCapture::open(const CaptureSource& source, const CaptureRequest&)
+bool LiveCapture::open(const CaptureSource& source, const CaptureRequest& request)
 {
+    close();
     source_ = source;
-    error_ = source.name + QStringLiteral(": not available");
-    return false;
+    error_.clear();
+    auto feed = std::make_unique<Feed>();
+    feed->owner = this;
+    feed->id = ++feedCount_;
+    feed->source = source;
+    error_ = feed->video.open(source.video, sourceName(source), request, AVMEDIA_TYPE_VIDEO, &feed->stopping);
+    if (!error_.isEmpty())
+        return false;
+    feed->videoThread = std::thread([feed = feed.get()] { feed->runVideo(); });
+    feed_ = std::move(feed);
+    return true;
 }
 
 void LiveCapture::close() { feed_.reset(); }
+
 bool LiveCapture::isOpen() const { return bool(feed_); }
-QSize LiveCapture::frameSize() const { return {}; }
-QString LiveCapture::formatText() const { return {}; }
-bool LiveCapture::startRecording(const RecordingSettings&) { return false; }
-bool LiveCapture::stopRecording() { return true; }
-bool LiveCapture::isRecording() const { return false; }
+
+QSize LiveCapture::frameSize() const
+{
+    if (!feed_)
+        return {};
+    const AVCodecParameters* parameters = feed_->video.parameters();
+    return QSize(parameters->width, parameters->height);
+}
+
+QString LiveCapture::formatText() const
+{
+    if (!feed_)
+        return {};
+    const QSize size = frameSize();
+    return QStringLiteral("%1x%2 %3").arg(size.width()).arg(size.height()).arg(feed_->video.formatName());
+}
+
+bool LiveCapture::startRecording(const RecordingSettings& settings)
+{
+    if (!feed_) {
+        error_ = settings.path + QStringLiteral(": no video device is open");
+        return false;
+    }
+    stopRecording();
+    Feed& feed = *feed_;
+    std::optional<RecorderAudio> sound;
+    if (settings.audio) {
+        std::unique_ptr<CaptureReader> reader = openSound(feed.source.audio, feed.audioStopping, error_);
+        if (!reader)
+            return false;
+        sound = RecorderAudio{reader->decoder()->sample_rate, reader->decoder()->ch_layout.nb_channels};
+        feed.audio = std::move(reader);
+    }
+    auto recorder = std::make_unique<CaptureRecorder>();
+    error_ = recorder->open(settings, frameSize(), sound);
+    if (!error_.isEmpty()) {
+        feed.audio.reset();
+        return false;
+    }
+    {
+        std::lock_guard lock(feed.recordMutex);
+        feed.recorder = std::move(recorder);
+    }
+    if (feed.audio)
+        feed.audioThread = std::thread([&feed] { feed.runAudio(); });
+    return true;
+}
+
+bool LiveCapture::stopRecording()
+{
+    if (!feed_)
+        return true;
+    feed_->stopAudio();
+    error_ = feed_->finishRecording();
+    return error_.isEmpty();
+}
+
+bool LiveCapture::isRecording() const
+{
+    if (!feed_)
+        return false;
+    std::lock_guard lock(feed_->recordMutex);
+    return bool(feed_->recorder);
+}
+
+void LiveCapture::deliverFrame()
+{
+    if (!feed_)
+        return;
+    QImage frame;
+    qint64 time = 0;
+    {
+        std::lock_guard lock(feed_->frameMutex);
+        frame = std::move(feed_->pendingFrame);
+        feed_->pendingFrame = QImage();
+        time = feed_->pendingTime;
+        feed_->deliveryPosted = false;
+    }
+    if (!frame.isNull())
+        emit frameArrived(frame, time);
+}
+
+void LiveCapture::feedFailed(quint64 feedId, const QString& message, bool feedEnded)
+{
+    if (!feed_ || feed_->id != feedId)
+        return;   // from a feed closed since
+    error_ = message;
+    if (feedEnded) {
+        feed_.reset();
+        emit failed(message);
+    } else {
+        emit recordingFailed(message);
+    }
+}

@@ -102,10 +102,17 @@ signals:
     // The feed ended on its own: the device is gone or failed. Any recording
     // was finalised before this is sent.
     void failed(const QString& message);
+    // The recording ended on its own (a full disk, a sound device gone) while
+    // the feed goes on; what was written is finalised.
+    void recordingFailed(const QString& message);
 
 private:
+    void deliverFrame();
+    void feedFailed(quint64 feedId, const QString& message, bool feedEnded);
+
     struct Feed;
     CaptureSource source_;
     QString error_;
     std::unique_ptr<Feed> feed_;
+    quint64 feedCount_ = 0;   // numbers the feeds, so a closed one's news is recognised
 };

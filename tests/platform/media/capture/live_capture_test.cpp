@@ -1,0 +1,133 @@
+#include "platform/media/capture/live_capture.h"
+
+#include "capture_probe.h"
+#include "test_support.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+CaptureSource standIn(const QString& graph = QStringLiteral("testsrc2=size=320x240:rate=15,format=yuyv422"))
+{
+    return {QStringLiteral("Test source (lavfi)"),
+            {QStringLiteral("lavfi"), graph},
+            {QStringLiteral("lavfi"), QStringLiteral("sine=frequency=440:sample_rate=22050")},
+            {}};
+}
+
+// Lets the feed run until `frames` more pictures have reached the window's thread.
+bool receive(QSignalSpy& frames, int count)
+{
+    const qsizetype target = frames.size() + count;
+    return test::waitUntil([&] { return frames.size() >= target; }, 10s);
+}
+
+TEST(LiveCapture, DeliversPicturesOfTheNegotiatedFormatInTimeOrder)
+{
+    LiveCapture capture;
+    QSignalSpy frames(&capture, &LiveCapture::frameArrived);
+    ASSERT_TRUE(capture.open(standIn())) << capture.errorText().toStdString();
+    EXPECT_EQ(capture.formatText(), "320x240 YUY2");
+    EXPECT_EQ(capture.frameSize(), QSize(320, 240));
+    ASSERT_TRUE(receive(frames, 3));
+    qint64 previous = -1;
+    for (const QList<QVariant>& arrived : frames) {
+        const QImage frame = arrived.at(0).value<QImage>();
+        EXPECT_EQ(frame.format(), QImage::Format_RGB32);
+        EXPECT_EQ(frame.size(), QSize(320, 240));
+        EXPECT_GT(arrived.at(1).toLongLong(), previous);
+        previous = arrived.at(1).toLongLong();
+    }
+}
+
+TEST(LiveCapture, ReportsSourcesThatCannotBeOpened)
+{
+    LiveCapture capture;
+    EXPECT_FALSE(capture.open(standIn(QStringLiteral("nosuchfilter=1"))));
+    EXPECT_TRUE(capture.errorText().startsWith("Test source (lavfi): ")) << capture.errorText().toStdString();
+    EXPECT_FALSE(capture.isOpen());
+
+    CaptureSource missing = standIn();
+    missing.video = {QStringLiteral("video4linux2"), QStringLiteral("/nonexistent/video9")};
+    missing.devicePath = missing.video.url;
+    EXPECT_FALSE(capture.open(missing));
+    EXPECT_EQ(capture.errorText(), "/nonexistent/video9: No such file or directory");
+}
+
+// The file's rate is the one asked for, whatever the device's (15 fps here),
+// and the sound is a stream of its own beside the pictures.
+TEST(LiveCapture, RecordsAtTheChosenRateWithSound)
+{
+    test::ScratchDir dir;
+    const QString path = dir.file("movie.avi");
+    LiveCapture capture;
+    QSignalSpy frames(&capture, &LiveCapture::frameArrived);
+    ASSERT_TRUE(capture.open(standIn()));
+    ASSERT_TRUE(capture.startRecording({path, 10, true, QStringLiteral("MJPG"), {}})) << capture.errorText().toStdString();
+    EXPECT_TRUE(capture.isRecording());
+    ASSERT_TRUE(receive(frames, 15));   // one second of the device's pictures
+    ASSERT_TRUE(capture.stopRecording()) << capture.errorText().toStdString();
+    EXPECT_FALSE(capture.isRecording());
+
+    const std::vector<fixtures::ProbedStream> streams = fixtures::probeStreams(path);
+    ASSERT_EQ(streams.size(), 2u);
+    EXPECT_EQ(streams[0].type, "video");
+    EXPECT_EQ(streams[0].codec, "mjpeg");
+    EXPECT_EQ(streams[0].frameRate, "10/1");
+    EXPECT_GE(streams[0].frames, 9);
+    EXPECT_EQ(streams[1].type, "audio");
+    EXPECT_EQ(streams[1].codec, "pcm_s16le");
+    EXPECT_TRUE(fixtures::decodesCleanly(path));
+}
+
+TEST(LiveCapture, UncompressedRecordingWithoutSoundHasOnlyPictures)
+{
+    test::ScratchDir dir;
+    const QString path = dir.file("raw.avi");
+    LiveCapture capture;
+    QSignalSpy frames(&capture, &LiveCapture::frameArrived);
+    ASSERT_TRUE(capture.open(standIn()));
+    ASSERT_TRUE(capture.startRecording({path, 15, false, {}, {}}));
+    ASSERT_TRUE(receive(frames, 5));
+    ASSERT_TRUE(capture.stopRecording());
+    const std::vector<fixtures::ProbedStream> streams = fixtures::probeStreams(path);
+    ASSERT_EQ(streams.size(), 1u);
+    EXPECT_EQ(streams[0].codec, "rawvideo");
+    EXPECT_TRUE(fixtures::decodesCleanly(path));
+}
+
+TEST(LiveCapture, AFailedRecordingStartSaysWhy)
+{
+    test::ScratchDir dir;
+    LiveCapture capture;
+    ASSERT_TRUE(capture.open(standIn()));
+    const QString path = dir.file("missing/movie.avi");
+    EXPECT_FALSE(capture.startRecording({path, 15, false, {}, {}}));
+    EXPECT_EQ(capture.errorText(), path + ": No such file or directory");
+    EXPECT_FALSE(capture.isRecording());
+}
+
+// A device that stops mid-recording (here a stand-in that ends after one
+// second) ends the feed with a message, and what was recorded plays.
+TEST(LiveCapture, ADeviceThatGoesAwayLeavesAPlayableRecording)
+{
+    test::ScratchDir dir;
+    const QString path = dir.file("cut.avi");
+    LiveCapture capture;
+    QSignalSpy failed(&capture, &LiveCapture::failed);
+    ASSERT_TRUE(capture.open(standIn(QStringLiteral("testsrc2=size=320x240:rate=15:duration=1"))));
+    ASSERT_TRUE(capture.startRecording({path, 15, true, QStringLiteral("MJPG"), {}}));
+    ASSERT_TRUE(failed.wait(10000));
+    EXPECT_EQ(failed.at(0).at(0).toString(), "Test source (lavfi): the device stopped delivering pictures");
+    EXPECT_FALSE(capture.isOpen());
+    EXPECT_FALSE(capture.isRecording());
+    const std::vector<fixtures::ProbedStream> streams = fixtures::probeStreams(path);
+    ASSERT_EQ(streams.size(), 2u);
+    EXPECT_GE(streams[0].frames, 10);
+    EXPECT_TRUE(fixtures::decodesCleanly(path));
+}
+
+} // namespace
