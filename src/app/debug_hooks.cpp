@@ -6,6 +6,7 @@
 #include "platform/ui/screenshot.h"
 #include "platform/ui/thumbnail_view.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QLinearGradient>
@@ -87,19 +88,48 @@ void failAndQuit(const QString& message)
     quitWith(1);
 }
 
-// Saves the window a moment after start-up, then quits.
-void takeScreenshot(QWidget& window, const QString& file)
+// Saves the window named `name` a moment from now, then quits.
+void saveSoon(const QString& name, const QString& file)
 {
-    window.show();
     // Time for the window to lay itself out and for thumbnails to load.
-    QTimer::singleShot(800, &window, [&window, file] {
+    QTimer::singleShot(800, qApp, [name, file] {
+        QWidget* window = windowNamed(name);
+        if (!window) {
+            failAndQuit(QStringLiteral("--window: %1 did not open").arg(name));
+            return;
+        }
         try {
-            SaveScreenshot(window, file);
+            SaveScreenshot(*window, file);
             quitWith(0);
         } catch (const KelvaraError& error) {
             failAndQuit(error.message());
         }
     });
+}
+
+// Windows made per use, and the menu command that opens each.
+struct PerUseWindow {
+    const char* name;
+    TForm1::Command command;
+};
+constexpr PerUseWindow kPerUseWindows[] = {
+    {"MotionDetForm", TForm1::Command::MotionDetector},
+};
+
+// Opens a per-use window through its menu command once the program runs, and
+// pictures it; false when `name` is none of them or its command is missing.
+bool openAndPicture(TForm1& form, const QString& name, const QString& file)
+{
+    for (const PerUseWindow& window : kPerUseWindows) {
+        QAction* action = form.commandAction(window.command);
+        if (name != QLatin1String(window.name) || !action || !action->isEnabled())
+            continue;
+        saveSoon(name, file);
+        // Modal: its own event loop runs inside the program's, which quitWith ends too.
+        QTimer::singleShot(0, action, &QAction::trigger);
+        return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -138,6 +168,8 @@ void RunDebugHooks(TForm1& form, const DebugHooks& hooks)
     if (!hooks.page && hooks.screenshot.isEmpty())
         return;
     QWidget* window = windowNamed(hooks.window);
+    if (!window && !hooks.page && openAndPicture(form, hooks.window, hooks.screenshot))
+        return;
     if (!window) {
         failAndQuit(QStringLiteral("--window: no window named %1 (there are %2)")
                         .arg(hooks.window, windowNames().join(QStringLiteral(", "))));
@@ -148,6 +180,8 @@ void RunDebugHooks(TForm1& form, const DebugHooks& hooks)
         if (auto* pages = window->findChild<QTabWidget*>())
             pages->setCurrentIndex(*hooks.page);
     }
-    if (!hooks.screenshot.isEmpty())
-        takeScreenshot(*window, hooks.screenshot);
+    if (!hooks.screenshot.isEmpty()) {
+        window->show();
+        saveSoon(hooks.window, hooks.screenshot);
+    }
 }

@@ -3,7 +3,8 @@
 // switched on from kelvara's command line:
 //   --screenshot FILE   saves a picture of a window as FILE, then quits
 //   --window NAME       that window by its designer name (default Form1, the
-//                       main window; also fOptions, AboutForm, form_video, Form22)
+//                       main window; also fOptions, AboutForm, form_video, Form22,
+//                       and MotionDetForm, which its menu command opens)
 //   --page N            shows tab page N of that window first
 //   --select N          selects thumbnail N as the user would
 //   --demo-frames N     adds N generated frames after start-up

@@ -6,6 +6,7 @@
 #include "app/split_avi_wiring.h"
 #include "app/video_wiring.h"
 #include "app/main_window.h"
+#include "app/motion_wiring.h"
 #include "platform/error.h"
 #include "platform/frame_memory.h"
 #include "platform/settings/settings_store.h"
@@ -42,6 +43,7 @@ int main(int argc, char** argv)
     InstallVideoWindows(form);
     InstallAviCreator(form, settings);
     InstallAviSplitter(form);
+    InstallMotionDetector(form);
     form.show();
     RunDebugHooks(form, hooks);
     return app.exec();
