@@ -149,6 +149,37 @@ TEST_F(MotionDetectorFormTest, CapturesTheTestSourceAndReleasingDuringABurstClos
     EXPECT_EQ(dialogs.texts(), QStringList());
 }
 
+class EndingSourceTest : public MotionDetectorFormTest {
+protected:
+    EndingSourceTest()
+        : MotionDetectorFormTest({{QStringLiteral("Short source"),
+                                   {QStringLiteral("lavfi"), QStringLiteral("testsrc2=size=320x240:rate=15:duration=2")},
+                                   {},
+                                   {}}})
+    {
+    }
+};
+
+TEST_F(EndingSourceTest, ASourceThatGoesAwayReleasesCaptureAndKeepsAPlayableFile)
+{
+    test::ScratchDir dir;
+    const QString file = dir.file("motion.avi");
+    control<QLineEdit>("FilenameEdit1")->setText(file);
+    auto* capture = control<QPushButton>("btCapture");
+    capture->click();
+    ASSERT_TRUE(capture->isChecked());
+    ASSERT_TRUE(test::waitUntil([&] { return form.detector().learning() && form.detector().learnSum() > 1.5; }));
+    form.Timer1Timer();   // watching (and soon recording) before the source ends
+
+    ASSERT_TRUE(test::waitUntil([&] { return !capture->isChecked(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Error).size(), 1) << "the feed's own message, naming the cause";
+    EXPECT_EQ(control<QLabel>("Label4")->text(), "");
+    const test::ToolResult probe =
+        test::runTool("ffprobe", {"-v", "error", "-show_entries", "stream=codec_name", "-of", "csv=p=0", file});
+    EXPECT_EQ(probe.exitCode, 0) << probe.output.toStdString();
+    EXPECT_EQ(probe.output.trimmed(), "msvideo1");
+}
+
 class NoDeviceTest : public MotionDetectorFormTest {
 protected:
     NoDeviceTest() : MotionDetectorFormTest({}) {}
