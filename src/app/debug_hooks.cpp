@@ -14,6 +14,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -88,18 +89,14 @@ void failAndQuit(const QString& message)
     quitWith(1);
 }
 
-// Saves the window named `name` a moment from now, then quits.
-void saveSoon(const QString& name, const QString& file)
+// Saves the window a moment after start-up, then quits.
+void takeScreenshot(QWidget& window, const QString& file)
 {
+    window.show();
     // Time for the window to lay itself out and for thumbnails to load.
-    QTimer::singleShot(800, qApp, [name, file] {
-        QWidget* window = windowNamed(name);
-        if (!window) {
-            failAndQuit(QStringLiteral("--window: %1 did not open").arg(name));
-            return;
-        }
+    QTimer::singleShot(800, &window, [&window, file] {
         try {
-            SaveScreenshot(*window, file);
+            SaveScreenshot(window, file);
             quitWith(0);
         } catch (const KelvaraError& error) {
             failAndQuit(error.message());
@@ -107,29 +104,34 @@ void saveSoon(const QString& name, const QString& file)
     });
 }
 
-// Windows made per use, and the menu command that opens each.
-struct PerUseWindow {
-    const char* name;
-    TForm1::Command command;
-};
-constexpr PerUseWindow kPerUseWindows[] = {
-    {"MotionDetForm", TForm1::Command::MotionDetector},
-};
-
-// Opens a per-use window through its menu command once the program runs, and
-// pictures it; false when `name` is none of them or its command is missing.
-bool openAndPicture(TForm1& form, const QString& name, const QString& file)
+// Windows made per use, shown modally: their menu command opens them.
+std::optional<TForm1::Command> commandOpening(const QString& window)
 {
-    for (const PerUseWindow& window : kPerUseWindows) {
-        QAction* action = form.commandAction(window.command);
-        if (name != QLatin1String(window.name) || !action || !action->isEnabled())
-            continue;
-        saveSoon(name, file);
-        // Modal: its own event loop runs inside the program's, which quitWith ends too.
-        QTimer::singleShot(0, action, &QAction::trigger);
-        return true;
+    if (window == QLatin1String("VideoCapForm"))
+        return TForm1::Command::Capture;
+    if (window == QLatin1String("MotionDetForm"))
+        return TForm1::Command::MotionDetector;
+    return std::nullopt;
+}
+
+// Opens a per-use window through its command and pictures it once it shows.
+void screenshotPerUseWindow(TForm1& form, TForm1::Command command, const DebugHooks& hooks)
+{
+    QAction* action = form.commandAction(command);
+    if (!action || !action->isEnabled()) {
+        failAndQuit(QStringLiteral("--window: %1 cannot be opened").arg(hooks.window));
+        return;
     }
-    return false;
+    QTimer::singleShot(0, &form, [&form, action, hooks] {
+        // Runs inside the window's own modal loop, once it is up.
+        QTimer::singleShot(0, &form, [hooks] {
+            if (QWidget* window = windowNamed(hooks.window))
+                takeScreenshot(*window, hooks.screenshot);
+            else
+                failAndQuit(QStringLiteral("--window: %1 did not open").arg(hooks.window));
+        });
+        action->trigger();
+    });
 }
 
 } // namespace
@@ -168,8 +170,11 @@ void RunDebugHooks(TForm1& form, const DebugHooks& hooks)
     if (!hooks.page && hooks.screenshot.isEmpty())
         return;
     QWidget* window = windowNamed(hooks.window);
-    if (!window && !hooks.page && openAndPicture(form, hooks.window, hooks.screenshot))
-        return;
+    if (!window && !hooks.screenshot.isEmpty())
+        if (const std::optional<TForm1::Command> command = commandOpening(hooks.window)) {
+            screenshotPerUseWindow(form, *command, hooks);
+            return;
+        }
     if (!window) {
         failAndQuit(QStringLiteral("--window: no window named %1 (there are %2)")
                         .arg(hooks.window, windowNames().join(QStringLiteral(", "))));
@@ -180,8 +185,6 @@ void RunDebugHooks(TForm1& form, const DebugHooks& hooks)
         if (auto* pages = window->findChild<QTabWidget*>())
             pages->setCurrentIndex(*hooks.page);
     }
-    if (!hooks.screenshot.isEmpty()) {
-        window->show();
-        saveSoon(hooks.window, hooks.screenshot);
-    }
+    if (!hooks.screenshot.isEmpty())
+        takeScreenshot(*window, hooks.screenshot);
 }

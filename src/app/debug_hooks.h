@@ -4,7 +4,7 @@
 //   --screenshot FILE   saves a picture of a window as FILE, then quits
 //   --window NAME       that window by its designer name (default Form1, the
 //                       main window; also fOptions, AboutForm, form_video, Form22,
-//                       and MotionDetForm, which its menu command opens)
+//                       and VideoCapForm and MotionDetForm, which their menu commands open)
 //   --page N            shows tab page N of that window first
 //   --select N          selects thumbnail N as the user would
 //   --demo-frames N     adds N generated frames after start-up

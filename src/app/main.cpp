@@ -1,5 +1,6 @@
 // kelvara: the desktop program.
 #include "app/avi_creator_wiring.h"
+#include "app/capture_wiring.h"
 #include "app/debug_hooks.h"
 #include "app/gif_animator_wiring.h"
 #include "app/image_editor_wiring.h"
@@ -43,6 +44,7 @@ int main(int argc, char** argv)
     InstallVideoWindows(form);
     InstallAviCreator(form, settings);
     InstallAviSplitter(form);
+    InstallVideoCapture(form);
     InstallMotionDetector(form);
     form.show();
     RunDebugHooks(form, hooks);

@@ -145,8 +145,11 @@ QString CaptureRecorder::addVideo(const AVFrame* frame, int64_t time)
     if (firstTime_ < 0)
         firstTime_ = time;
     const int64_t index = av_rescale(time - firstTime_, rate_, kMediaTimeUnits);
-    if (index < nextIndex_)
-        return {};   // the file's rate is lower than the device's: this one is not needed
+    if (index < nextIndex_) {
+        ++counts_.skipped;   // the file's rate is lower than the device's: this one is not needed
+        return {};
+    }
+    counts_.repeated += std::max<int64_t>(0, index - nextIndex_);
     scale_.reset(sws_getCachedContext(scale_.release(), frame->width, frame->height, AVPixelFormat(frame->format),
                                       picture_->width, picture_->height, AVPixelFormat(picture_->format),
                                       SWS_BICUBIC, nullptr, nullptr, nullptr));
@@ -158,6 +161,7 @@ QString CaptureRecorder::addVideo(const AVFrame* frame, int64_t time)
     for (; result >= 0 && nextIndex_ <= index; ++nextIndex_) {
         picture_->pts = nextIndex_;
         result = encode(picture_.get());
+        ++counts_.written;
     }
     return result < 0 ? failure(result) : QString();
 }

@@ -41,7 +41,7 @@ public:
     // Flushes the encoder, writes the index and renames the file into place.
     QString finish();
 
-    int64_t framesWritten() const { return nextIndex_; }
+    const RecordingCounts& counts() const { return counts_; }
 
 private:
     QString openVideo(const RecordingSettings& settings, QSize size);
@@ -66,4 +66,5 @@ private:
     int64_t nextIndex_ = 0;
     int64_t nextSample_ = 0;
     int rate_ = 15;
+    RecordingCounts counts_;
 };

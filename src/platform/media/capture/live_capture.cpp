@@ -86,6 +86,7 @@ struct LiveCapture::Feed {
 
     std::mutex recordMutex;
     std::unique_ptr<CaptureRecorder> recorder;
+    RecordingCounts lastCounts;   // of the recorder last finished
     std::unique_ptr<CaptureReader> audio;
 
     std::thread videoThread;
@@ -180,6 +181,7 @@ struct LiveCapture::Feed {
         QString message = error;
         if (QString finished = recorder->finish(); !finished.isEmpty() && finished != error)
             message += QLatin1Char('\n') + finished;
+        lastCounts = recorder->counts();
         recorder.reset();
         post(message, false);
     }
@@ -190,6 +192,7 @@ struct LiveCapture::Feed {
         if (!recorder)
             return {};
         QString error = recorder->finish();
+        lastCounts = recorder->counts();
         recorder.reset();
         return error;
     }
@@ -300,6 +303,14 @@ bool LiveCapture::isRecording() const
         return false;
     std::lock_guard lock(feed_->recordMutex);
     return bool(feed_->recorder);
+}
+
+RecordingCounts LiveCapture::recordingCounts() const
+{
+    if (!feed_)
+        return {};
+    std::lock_guard lock(feed_->recordMutex);
+    return feed_->recorder ? feed_->recorder->counts() : feed_->lastCounts;
 }
 
 void LiveCapture::deliverFrame()

@@ -68,6 +68,15 @@ struct RecordingSettings {
     CompressorSettings settings;   // the compressor's chosen settings
 };
 
+// How the device's pictures became the file's frames: frames written, frames
+// that repeat a late picture (pictures the device did not deliver in time),
+// and pictures left out because the file's rate is lower.
+struct RecordingCounts {
+    int64_t written = 0;
+    int64_t repeated = 0;
+    int64_t skipped = 0;
+};
+
 class LiveCapture : public QObject {
     Q_OBJECT
 public:
@@ -95,6 +104,8 @@ public:
     // errorText() when finishing failed. Does nothing when not recording.
     bool stopRecording();
     bool isRecording() const;
+    // The counts of the recording running or last finished.
+    RecordingCounts recordingCounts() const;
 
 signals:
     // A decoded frame (Format_RGB32) and its media time (100 ns units since the feed opened).

@@ -78,6 +78,8 @@ TEST(LiveCapture, RecordsAtTheChosenRateWithSound)
     EXPECT_EQ(streams[0].codec, "mjpeg");
     EXPECT_EQ(streams[0].frameRate, "10/1");
     EXPECT_GE(streams[0].frames, 9);
+    EXPECT_EQ(capture.recordingCounts().written, streams[0].frames);
+    EXPECT_GT(capture.recordingCounts().skipped, 0);   // 15 pictures a second into 10 frames
     EXPECT_EQ(streams[1].type, "audio");
     EXPECT_EQ(streams[1].codec, "pcm_s16le");
     EXPECT_TRUE(fixtures::decodesCleanly(path));
