@@ -1,10 +1,11 @@
 #include "capture/motion_recorder.h"
 
 #include "avi/avi_writer.h"
+#include "capture/capture_rules.h"
 #include "platform/error.h"
 #include "platform/media/output/container_video_file.h"
 
-#include <QPainter>
+#include <QLocale>
 
 namespace {
 
@@ -23,14 +24,8 @@ QImage as24Bit(const QImage& frame)
 
 QString MotionStampText(const QDateTime& time)
 {
-    return time.toString(QStringLiteral("dd.MM.yyyy hh.mm.ss"));
-}
-
-void DrawMotionStamp(QImage& picture, const QString& text)
-{
-    QPainter painter(&picture);
-    painter.setPen(Qt::white);
-    painter.drawText(picture.rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+    return time.toString(CaptureDateFormat(QLocale().dateFormat(QLocale::ShortFormat)) + QLatin1Char(' ')
+                         + CaptureTimeFormat());
 }
 
 MotionRecorder::MotionRecorder(PhaseTimer& timer, Clock now) : detector_(timer), now_(std::move(now)) {}
@@ -74,7 +69,7 @@ MotionRecorder::Result MotionRecorder::addFrame(const QImage& frame)
 {
     const QImage picture = as24Bit(frame);
     Result result{picture, detector_.addFrame(picture)};
-    DrawMotionStamp(result.picture, MotionStampText(now_()));
+    DrawStamp(result.picture, MotionStampText(now_()));
     if (writer_ && detector_.recording()) {
         try {
             writer_->AddFrame(result.picture);

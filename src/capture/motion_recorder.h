@@ -22,12 +22,9 @@
 
 class AviWriter;
 
-// The date and time written on recorded frames: "24.05.2007 14.03.59".
+// The date and time written on recorded frames, as the capture window writes
+// them: "24.05.2007 14.03.59", the date in the order of the locale's short format.
 QString MotionStampText(const QDateTime& time);
-
-// Writes `text` at the top-left corner of `picture` in white, with a
-// transparent background, in the default font.
-void DrawMotionStamp(QImage& picture, const QString& text);
 
 class MotionRecorder {
 public:

@@ -2,6 +2,7 @@
 // learning / watching / recording states on an injected clock, the activity
 // graph, and the AVI that bursts are written to (read back with ffprobe).
 #include "../avi/avi_writer_probe.h"
+#include "capture/capture_rules.h"
 #include "capture/motion_activity_graph.h"
 #include "capture/motion_detector.h"
 #include "capture/motion_recorder.h"
@@ -9,6 +10,7 @@
 #include "test_support.h"
 
 #include <QFile>
+#include <QLocale>
 #include <gtest/gtest.h>
 #include <optional>
 #include <vector>
@@ -235,11 +237,12 @@ TEST_F(MotionRecorderTest, ABurstRecordsFiveSecondsEvenWhenTheSceneIsQuietAgain)
 
 TEST_F(MotionRecorderTest, RecordedFramesCarryTheStamp)
 {
+    QLocale::setDefault(QLocale::c());   // day, month, year
     recorder.start(file, 10, {64, 48});
     const MotionRecorder::Result result = recorder.addFrame(filled(160, 40, Qt::black));
     EXPECT_EQ(result.similarity, 1.0);
     QImage expected = filled(160, 40, Qt::black);
-    DrawMotionStamp(expected, QStringLiteral("24.05.2007 14.03.59"));
+    DrawStamp(expected, QStringLiteral("24.05.2007 14.03.59"));
     EXPECT_EQ(test::imageDifference(expected, result.picture), "");
     EXPECT_NE(test::imageDifference(filled(160, 40, Qt::black), result.picture), "") << "the stamp shows";
 }
