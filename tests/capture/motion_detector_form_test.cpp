@@ -131,7 +131,6 @@ TEST_F(MotionDetectorFormTest, CapturesTheTestSourceAndReleasingDuringABurstClos
     form.Timer1Timer();   // the phase ends early; the test picture keeps moving
     EXPECT_EQ(mode->text(), "Pause");
     ASSERT_TRUE(test::waitUntil([&] { return mode->text() == "Recording"; }));
-    test::saveScreenshot(form, QStringLiteral("motion_detector.png"));
 
     capture->click();
     EXPECT_FALSE(capture->isChecked());
@@ -147,6 +146,19 @@ TEST_F(MotionDetectorFormTest, CapturesTheTestSourceAndReleasingDuringABurstClos
     EXPECT_EQ(fields[1], "10/1");
     EXPECT_GT(fields[2].toInt(), 0);
     EXPECT_EQ(dialogs.texts(), QStringList());
+}
+
+TEST_F(MotionDetectorFormTest, ScreenshotWhileWatchingTheTestSource)
+{
+    if (test::screenshotFolder().isEmpty())
+        GTEST_SKIP() << "no --screenshot folder";
+    test::ScratchDir dir;
+    control<QLineEdit>("FilenameEdit1")->setText(dir.file("motion.avi"));
+    auto* capture = control<QPushButton>("btCapture");
+    capture->click();
+    ASSERT_TRUE(test::waitUntil([&] { return form.detector().learnSum() > 10; })) << "the graph has some columns";
+    test::saveScreenshot(form, QStringLiteral("motion_detector.png"));
+    capture->click();
 }
 
 class EndingSourceTest : public MotionDetectorFormTest {
