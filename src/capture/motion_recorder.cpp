@@ -20,6 +20,10 @@ QImage as24Bit(const QImage& frame)
     return frame.convertToFormat(QImage::Format_RGB888);
 }
 
+// Microsoft Video 1 codes blocks of 4 × 4 pixels: a frame size that is not a
+// multiple of 4 loses its odd edge columns and rows instead of failing.
+QSize blockSize(QSize size) { return {size.width() / 4 * 4, size.height() / 4 * 4}; }
+
 } // namespace
 
 QString MotionStampText(const QDateTime& time)
@@ -52,8 +56,10 @@ void MotionRecorder::start(const QString& file, int framesPerSecond, QSize frame
     detector_.start();
     writer_ = std::make_unique<AviWriter>();
     writer_->filename = file;
-    writer_->Width = frameSize.width();
-    writer_->Height = frameSize.height();
+    const QSize size = blockSize(frameSize);
+    writer_->Width = size.width();
+    writer_->Height = size.height();
+    writer_->Stretch = false;   // centred: the same size, or cut by a few edge pixels
     writer_->FrameTime = 1;
     writer_->TimeUnits = framesPerSecond;
     writer_->DirectWrite = true;

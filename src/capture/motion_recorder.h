@@ -36,7 +36,8 @@ public:
     MotionRecorder& operator=(const MotionRecorder&) = delete;
 
     // Starts over with a new learning phase and creates the AVI `file` of
-    // `frameSize` at exactly `framesPerSecond` (1 … 30) frames a second,
+    // `frameSize` (cut to whole 4 × 4 blocks, centred, for the codec) at
+    // exactly `framesPerSecond` (1 … 30) frames a second,
     // replacing the file of an earlier start not yet stopped. Raises
     // KelvaraError "<file>: <cause>" when the file cannot be made.
     void start(const QString& file, int framesPerSecond, QSize frameSize);

@@ -268,6 +268,17 @@ TEST_F(MotionRecorderTest, StoppingDuringABurstClosesAPlayableFileAtOnce)
     EXPECT_EQ(avitest::decodeFrames(file, 64, 48).size(), 10u);
 }
 
+TEST_F(MotionRecorderTest, AFrameSizeOutsideTheCodecsBlocksIsCutToThem)
+{
+    recorder.start(file, 10, {66, 50});
+    play(6000ms, [](milliseconds t) { return filled(66, 50, t < 5500ms ? Qt::black : Qt::white); });
+    recorder.stop();
+    const QJsonObject stream = avitest::probeStream(file);
+    EXPECT_EQ(stream.value("width").toInt(), 64);
+    EXPECT_EQ(stream.value("height").toInt(), 48);
+    EXPECT_EQ(avitest::keyFrameFlags(file).size(), 5) << "the burst from 5.5 s";
+}
+
 TEST_F(MotionRecorderTest, AFileThatCannotBeMadeIsNamedWithTheCause)
 {
     const QString unreachable = dir.file("missing/motion.avi");
