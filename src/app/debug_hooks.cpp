@@ -110,6 +110,8 @@ std::optional<TForm1::Command> commandOpening(const QString& window)
 {
     if (window == QLatin1String("VideoCapForm"))
         return TForm1::Command::Capture;
+    if (window == QLatin1String("MotionDetForm"))
+        return TForm1::Command::MotionDetector;
     return std::nullopt;
 }
 

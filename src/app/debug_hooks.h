@@ -4,7 +4,7 @@
 //   --screenshot FILE   saves a picture of a window as FILE, then quits
 //   --window NAME       that window by its designer name (default Form1, the
 //                       main window; also fOptions, AboutForm, form_video, fDVD, Form22,
-//                       and VideoCapForm, which its menu command opens)
+//                       and VideoCapForm and MotionDetForm, which their menu commands open)
 //   --dvd PATH          opens the disc at PATH (a VIDEO_TS folder or its IFO) in fDVD
 //   --page N            shows tab page N of that window first
 //   --select N          selects thumbnail N as the user would

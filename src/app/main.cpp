@@ -8,6 +8,7 @@
 #include "app/split_avi_wiring.h"
 #include "app/video_wiring.h"
 #include "app/main_window.h"
+#include "app/motion_wiring.h"
 #include "platform/error.h"
 #include "platform/frame_memory.h"
 #include "platform/settings/settings_store.h"
@@ -47,6 +48,7 @@ int main(int argc, char** argv)
     ConnectExportToAvi(gifPage, aviCreator, form);
     InstallAviSplitter(form);
     InstallVideoCapture(form);
+    InstallMotionDetector(form);
     form.show();
     RunDebugHooks(form, hooks);
     return app.exec();

@@ -160,7 +160,7 @@ void AviWriter::BeginVideo()
     frameCount_ = 0;
 
     auto session = std::make_unique<Session>();
-    session->format = {layout(), FrameTime, Quality, CompressorCode, settings_};
+    session->format = {layout(), FrameTime, Quality, CompressorCode, settings_, TimeUnits};
     session->stretch = Stretch;
     session->direct = DirectWrite;
     session->filename = filename;
@@ -187,7 +187,7 @@ void AviWriter::BeginVideo()
     }
     if (const int result = session->output.create(path); result < 0)
         raise(QStringLiteral("Failed to create AVI video file. Err: $"), result);
-    if (FrameTime < 1 || session->output.addStream() < 0)
+    if (FrameTime < 1 || TimeUnits < 1 || session->output.addStream() < 0)
         raise(QStringLiteral("Failed to create AVI video stream"));
 
     session_ = std::move(session);

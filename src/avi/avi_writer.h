@@ -63,7 +63,9 @@ public:
     // --- Properties (read when BeginVideo is called) ---
     int32_t Width;               // frame width, default: screen width div 10
     int32_t Height;              // frame height, default: screen height div 10
-    int32_t FrameTime = 1000;    // milliseconds per frame; the stream rate is FrameTime/1000 (dwScale/dwRate)
+    int32_t FrameTime = 1000;    // time per frame in units of 1/TimeUnits s; the stream rate is FrameTime/TimeUnits (dwScale/dwRate)
+    int32_t TimeUnits = 1000;    // FrameTime units per second: 1000 makes FrameTime milliseconds;
+                                 // FrameTime 1 and TimeUnits n give exactly n frames per second
     bool Stretch = true;         // stretch each picture to Width × Height, else centre it on black
     QString filename;            // the AVI file to produce
 
@@ -120,7 +122,7 @@ public:
     // close the folder if it's open in Explorer" when an existing target
     // cannot be replaced, "Failed to create AVI video file. Err: $" + 8 hex
     // digits when it cannot be created, "Failed to create AVI video stream"
-    // for a FrameTime below 1. Forgets a previous unfinished file first.
+    // for a FrameTime or TimeUnits below 1. Forgets a previous unfinished file first.
     void BeginVideo();
 
     // Adds one picture as the next frame: stretched to Width × Height or

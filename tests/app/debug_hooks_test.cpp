@@ -21,6 +21,7 @@ TEST(DebugHooks, ScreenshotSwitchPicturesTheAskedWindowOrSaysWhyNot)
         {"main", {"--demo-frames", "3", "--select", "1", "--page", "1"}, 0, ""},
         {"about", {"--window", "AboutForm"}, 0, ""},
         {"capture", {"--window", "VideoCapForm"}, 0, ""},   // made per use, through its menu command
+        {"motion_detector", {"--window", "MotionDetForm"}, 0, ""},   // opened through its menu command
         {"nowhere", {"--window", "Nowhere"}, 1, "no window named Nowhere (there are AboutForm, Form1,"},
         {"bad_page", {"--page", "two"}, 2, "--page: 'two' is not a whole number"},
     };

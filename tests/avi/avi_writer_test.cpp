@@ -284,10 +284,11 @@ TEST_F(AviWriterTest, HigherQualityGivesLargerFiles)
 struct KeyFrameCase {
     int frameTime;
     int frames;
-    QString expected;   // K for a key frame
+    QString expected;
+    int timeUnits = 1000;   // K for a key frame
 };
 
-void PrintTo(const KeyFrameCase& c, std::ostream* out) { *out << "FrameTime " << c.frameTime; }
+void PrintTo(const KeyFrameCase& c, std::ostream* out) { *out << "FrameTime " << c.frameTime << "/" << c.timeUnits; }
 
 class KeyFrames : public AviWriterTest, public ::testing::WithParamInterface<KeyFrameCase> {};
 
@@ -295,6 +296,7 @@ TEST_P(KeyFrames, OneKeyFrameASecond)
 {
     const KeyFrameCase c = GetParam();
     writer.FrameTime = c.frameTime;
+    writer.TimeUnits = c.timeUnits;
     writer.SelectCompressor("FMP4");
     writer.DirectWrite = false;
     // Slowly moving content, so the encoder has no reason for extra key frames.
@@ -309,7 +311,7 @@ TEST_P(KeyFrames, OneKeyFrameASecond)
     EXPECT_EQ(keyFrameFlags(writer.filename), c.expected);
     const avitest::RawHeader header = readRawHeader(writer.filename);
     EXPECT_EQ(header.scale, quint32(c.frameTime));
-    EXPECT_EQ(header.rate, 1000u);
+    EXPECT_EQ(header.rate, quint32(c.timeUnits));
 }
 
 QString keyEvery(int interval, int frames)
@@ -323,8 +325,13 @@ QString keyEvery(int interval, int frames)
 INSTANTIATE_TEST_SUITE_P(FrameTimes, KeyFrames,
                          ::testing::Values(KeyFrameCase{40, 60, keyEvery(25, 60)},
                                            KeyFrameCase{33, 65, keyEvery(30, 65)},
-                                           KeyFrameCase{2500, 3, "KKK"}),
-                         [](const auto& info) { return "FrameTime" + std::to_string(info.param.frameTime); });
+                                           KeyFrameCase{2500, 3, "KKK"},
+                                           // A whole frame rate exactly: 30 frames a second, not 1000/33.
+                                           KeyFrameCase{1, 65, keyEvery(30, 65), 30}),
+                         [](const auto& info) {
+                             return "FrameTime" + std::to_string(info.param.frameTime) + "Per"
+                                 + std::to_string(info.param.timeUnits);
+                         });
 
 TEST_F(AviWriterTest, SelectCompressorTakesFourCharactersAndRejectsUnknownCodes)
 {

@@ -167,7 +167,7 @@ int AviMuxer::createStream()
 int AviMuxer::start(const AviStreamHeader& header)
 {
     header_ = header;
-    stream_->time_base = AVRational{header.frameTime, 1000};
+    stream_->time_base = AVRational{header.frameTime, header.timeUnits};
     stream_->codecpar->codec_type = AVMEDIA_TYPE_VIDEO;
     const int result = avformat_write_header(context_.get(), nullptr);
     started_ = result >= 0;
@@ -214,7 +214,7 @@ int AviMuxer::writePacket(AVPacket* packet)
 {
     packet->stream_index = stream_->index;
     packet->duration = 1;
-    av_packet_rescale_ts(packet, AVRational{header_.frameTime, 1000}, stream_->time_base);
+    av_packet_rescale_ts(packet, AVRational{header_.frameTime, header_.timeUnits}, stream_->time_base);
     int result = av_write_frame(context_.get(), packet);
     if (result >= 0)
         result = context_->pb->error;
@@ -254,7 +254,7 @@ int PatchAviStreamHeader(const QString& path, const AviStreamHeader& header)
         if (strh && strh->size >= 48 && readWord(file, strh->data) == MKTAG('v', 'i', 'd', 's')) {
             const bool written = writeWord(file, strh->data + 4, header.handler)
                 && writeWord(file, strh->data + 20, quint32(header.frameTime))
-                && writeWord(file, strh->data + 24, 1000)
+                && writeWord(file, strh->data + 24, quint32(header.timeUnits))
                 && writeWord(file, strh->data + 40, header.quality);
             return written && file.flush() ? 0 : AVERROR(EIO);
         }

@@ -1,6 +1,6 @@
 #pragma once
 // AviMuxer: one AVI file with one video stream, written through libavformat's
-// AVI muxer. The stream rate is FrameTime/1000 (dwScale/dwRate, exactly as
+// AVI muxer. The stream rate is frameTime/timeUnits (dwScale/dwRate, exactly as
 // given, not reduced), uncompressed frames are stored bottom-up as DIBs with
 // their colour table in the stream format, and every error is an AVERROR code.
 // Internal to the media layer: the AVI writer reaches it through
@@ -13,8 +13,9 @@
 // The stream header values the file must carry verbatim.
 struct AviStreamHeader {
     uint32_t handler = 0;      // fccHandler: the compressor's FourCC, 0 for none
-    int32_t frameTime = 1000;  // dwScale; dwRate is 1000
+    int32_t frameTime = 1000;  // dwScale
     uint32_t quality = 0;      // dwQuality, 0 … 10,000
+    int32_t timeUnits = 1000;  // dwRate: frameTime units per second
 };
 
 // The file under the muxer, written and sought with plain system calls. A

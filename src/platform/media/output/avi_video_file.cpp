@@ -20,7 +20,7 @@ namespace {
 
 AviStreamHeader headerOf(const AviVideoFormat& format, bool compressed)
 {
-    return {compressed ? FourCCFromText(format.code) : 0u, format.frameTime, format.quality};
+    return {compressed ? FourCCFromText(format.code) : 0u, format.frameTime, format.quality, format.timeUnits};
 }
 
 // Opens the encoder for format.code with the settings chosen for it; 0 or an error.
@@ -30,6 +30,7 @@ int openEncoder(DibEncoder& encoder, const AviVideoFormat& format)
     if (!compressor)
         return AVERROR_ENCODER_NOT_FOUND;
     EncoderSetup setup{format.layout, format.frameTime, format.keyFrameEvery(), format.quality, {}};
+    setup.timeUnits = format.timeUnits;
     const auto chosen = format.settings.find(compressor->encoderName());
     if (chosen != format.settings.end())
         setup.settings = chosen->second;
@@ -38,7 +39,7 @@ int openEncoder(DibEncoder& encoder, const AviVideoFormat& format)
 
 } // namespace
 
-int AviVideoFormat::keyFrameEvery() const { return std::max<int>(1, int(Round(1000.0 / frameTime))); }
+int AviVideoFormat::keyFrameEvery() const { return std::max<int>(1, int(Round(double(timeUnits) / frameTime))); }
 
 struct AviVideoFile::Session {
     AviVideoFormat format;

@@ -7,7 +7,7 @@
 // AviVideoFile is one AVI file with one video stream, written as its frames
 // arrive: uncompressed DIB frames (dib_frame.h), or frames compressed by the
 // encoder behind a compressor's FourCC (compressor_list.h). The stream rate
-// is frameTime/1000 exactly (dwScale/dwRate, not reduced), and the header
+// is frameTime/timeUnits exactly (dwScale/dwRate, not reduced), and the header
 // carries the FourCC and the quality as given.
 //
 // Errors are negative numbers: libavformat's and libavcodec's codes, and
@@ -38,12 +38,13 @@ constexpr int64_t kMaxAviFrameBytes = INT_MAX - 64;
 // What a file's stream holds.
 struct AviVideoFormat {
     DibLayout layout;
-    int32_t frameTime = 1000;   // milliseconds per frame, at least 1
+    int32_t frameTime = 1000;   // per frame, in units of 1/timeUnits s; at least 1
     uint32_t quality = 0;       // dwQuality and the encoder's quality, 0 … 10,000
     QString code;               // the compressor's FourCC; empty: uncompressed
     std::map<QString, CompressorSettings> settings;   // chosen settings, per encoder name
+    int32_t timeUnits = 1000;   // frameTime units per second: 1000 makes frameTime milliseconds
 
-    // Frames between key frames: one a second, Round(1000 / frameTime).
+    // Frames between key frames: one a second, Round(timeUnits / frameTime).
     int keyFrameEvery() const;
 };
 

@@ -94,6 +94,7 @@ int ContainerVideoFile::create(const QString& path, const QString& container, co
         return result;
 
     EncoderSetup setup{format.layout, format.frameTime, format.keyFrameEvery(), format.quality, {}};
+    setup.timeUnits = format.timeUnits;
     const auto chosen = format.settings.find(compressor.encoderName());
     if (chosen != format.settings.end())
         setup.settings = chosen->second;

@@ -77,8 +77,8 @@ int DibEncoder::open(const AVCodec* codec, const EncoderSetup& setup)
     context->pix_fmt = setup.pixelFormat != AV_PIX_FMT_NONE ? setup.pixelFormat : EncoderPixelFormat(codec, layout_.bits);
     if (setup.globalHeader)
         context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    context->time_base = AVRational{setup.frameTime, 1000};
-    context->framerate = AVRational{1000, setup.frameTime};
+    context->time_base = AVRational{setup.frameTime, setup.timeUnits};
+    context->framerate = AVRational{setup.timeUnits, setup.frameTime};
     context->gop_size = setup.keyFrameEvery;
     context->max_b_frames = 0;
     context->thread_count = 0;   // as many threads as the encoder can use

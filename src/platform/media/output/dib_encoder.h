@@ -11,7 +11,7 @@
 #include <functional>
 
 // Receives each compressed packet (timestamps in the encoder's time base,
-// FrameTime/1000 s per frame). Returns 0 or an AVERROR code, which stops the
+// frameTime/timeUnits s per frame). Returns 0 or an AVERROR code, which stops the
 // encoder call that delivered the packet.
 using PacketSink = std::function<int(AVPacket* packet)>;
 
@@ -19,7 +19,7 @@ using PacketSink = std::function<int(AVPacket* packet)>;
 // time, the key-frame interval, the writer's quality and the user's settings.
 struct EncoderSetup {
     DibLayout layout;
-    int32_t frameTime = 1000;      // milliseconds per frame
+    int32_t frameTime = 1000;      // per frame, in units of 1/timeUnits s (milliseconds by default)
     int keyFrameEvery = 1;         // at most this many frames between key frames
     uint32_t quality = 5000;       // 0 … 10,000, see compressor_quality.h
     CompressorSettings settings;   // applied last, they win over the above
@@ -28,6 +28,7 @@ struct EncoderSetup {
     // The codec's set-up data goes to the container's header, not the stream
     // (MP4 and Matroska ask for it).
     bool globalHeader = false;
+    int32_t timeUnits = 1000;      // frameTime units per second
 };
 
 // The encoder pixel format a DIB of `bits` bits per pixel is converted to:
