@@ -50,10 +50,10 @@ protected:
         click("btOpen");
     }
 
-    // The start-up menu is on show: its background around the buttons.
+    // The start-up menu is on show in the view: its background around the buttons.
     bool menuShown()
     {
-        const QImage picture = window.player().picture();
+        const QImage picture = control<DvdView>("ImageEnView1")->picture();
         return !picture.isNull() && distance(picture.pixel(20, 20) & 0xffffff, fixtures::kDvdMenuBackground) < 24;
     }
 

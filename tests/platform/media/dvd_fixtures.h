@@ -5,6 +5,7 @@
 // with fixtures::frameIndexOf). Titles last kDvdTitleSeconds.
 #include "media_fixtures.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRect>
@@ -18,10 +19,13 @@ constexpr int kDvdTitleTwoOffset = 100;
 constexpr QRgb kDvdMenuBackground = 0x2050a0;
 inline const QRect kDvdButtons[2] = {QRect(100, 200, 200, 100), QRect(420, 200, 200, 100)};
 
-// The disc's folder (holding VIDEO_TS/).
+// The disc's folder (holding VIDEO_TS/) in the build folder, where the test
+// programs run from build/tests.
 inline QString dvdFolder()
 {
-    return qEnvironmentVariable("KELVARA_BINARY_DIR") + QStringLiteral("/fixtures/dvd");
+    const QString binaryDir = qEnvironmentVariable("KELVARA_BINARY_DIR");
+    const QString build = binaryDir.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/..") : binaryDir;
+    return QDir(build + QStringLiteral("/fixtures/dvd")).absolutePath();
 }
 
 // A copy of the disc's VIDEO_TS folder inside `dir`, to be damaged by a test.
