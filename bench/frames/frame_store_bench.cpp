@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <algorithm>
+#include <ctime>
 #include <unistd.h>
 #include <vector>
 
@@ -73,6 +74,15 @@ double milliseconds(const QElapsedTimer& timer)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+// Processor time of this program: unlike the wall clock, not inflated by
+// other programs or by the disk.
+double cpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 // The file write alone, the floor under every add.
 void BM_WriteFrameFile(benchmark::State& state)
 {
@@ -85,6 +95,34 @@ void BM_WriteFrameFile(benchmark::State& state)
     }
 }
 BENCHMARK(BM_WriteFrameFile)->Unit(benchmark::kMillisecond);
+
+// The store alone, without a panel: the file, the list and its line on disk.
+void BM_AddFrameWithoutPanel(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const std::vector<QImage> frames = pictures();
+    FrameStore store;
+    store.setWorkFolder(dir.path() + QLatin1Char('/'));
+    int n = 0;
+    for (auto _ : state)
+        store.addFrame(frames[n++ % kDistinctPictures], QStringLiteral("clip"));
+}
+BENCHMARK(BM_AddFrameWithoutPanel)->Unit(benchmark::kMillisecond);
+
+// What showing one new thumbnail costs: read back its file and reduce it.
+void BM_ThumbnailOfAFrameFile(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("0.bmp"));
+    WriteWorkBitmap(pictures().front(), path);
+    for (auto _ : state) {
+        ThumbnailView view;
+        view.setThumbnailLoader(ReadWorkBitmap);
+        view.addThumbnailFile(path, QStringLiteral("clip"));
+        benchmark::DoNotOptimize(view.thumbnail(0));
+    }
+}
+BENCHMARK(BM_ThumbnailOfAFrameFile)->Unit(benchmark::kMillisecond);
 
 // Fills the store through the panel, then scrolls and removes everything.
 void BM_FrameStoreAtScale(benchmark::State& state)
@@ -103,6 +141,7 @@ void BM_FrameStoreAtScale(benchmark::State& state)
         const double before = residentMegabytes();
 
         QElapsedTimer timer;
+        const double cpuBefore = cpuMilliseconds();
         double addTotal = 0;
         double addWorst = 0;
         for (int i = 0; i < count; ++i) {
@@ -114,6 +153,7 @@ void BM_FrameStoreAtScale(benchmark::State& state)
             addWorst = std::max(addWorst, spent);
         }
         state.counters["add_ms"] = addTotal / count;
+        state.counters["add_cpu_ms"] = (cpuMilliseconds() - cpuBefore) / count;
         state.counters["add_worst_ms"] = addWorst;
         state.counters["memory_MB"] = residentMegabytes() - before;
 
@@ -129,9 +169,11 @@ void BM_FrameStoreAtScale(benchmark::State& state)
         state.counters["scroll_worst_ms"] = scrollWorst;
 
         timer.start();
+        const double cpuAtRemove = cpuMilliseconds();
         panel.btRemoveAllClick();
         QApplication::processEvents();
         state.counters["remove_all_ms"] = milliseconds(timer);
+        state.counters["remove_all_cpu_ms"] = cpuMilliseconds() - cpuAtRemove;
     }
 }
 BENCHMARK(BM_FrameStoreAtScale)->Arg(2000)->Arg(10000)->Iterations(1)->Unit(benchmark::kSecond);

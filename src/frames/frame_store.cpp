@@ -85,9 +85,11 @@ void FrameStore::pointEditorAtFirstFrame()
 
 void FrameStore::removeAllFrames()
 {
-    // Removing a missing file fails quietly; no need to look first.
+    QStringList paths;
+    paths.reserve(count());
     for (int i = 0; i < count(); ++i)
-        QFile::remove(framePath(i));
+        paths << framePath(i);
+    disposal_.dispose(paths);
     fileNumbers_.clear();
     captions_.clear();
     try {

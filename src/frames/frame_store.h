@@ -8,6 +8,7 @@
 // with it.
 #include "frames/frame_index.h"
 #include "frames/frame_sink.h"
+#include "platform/file_disposal.h"
 
 #include <QObject>
 #include <QStringList>
@@ -59,6 +60,12 @@ public:
     // failure is then raised as KelvaraError.
     void restoreFrames(const std::vector<IndexedFrame>& frames);
 
+    // Takes the files away from their names at once and deletes them in the
+    // background (see FileDisposal): for removing thousands of work files.
+    void disposeFiles(const QStringList& paths) { disposal_.dispose(paths); }
+    // Waits until the files given to disposeFiles are deleted.
+    void waitForDisposal() { disposal_.wait(); }
+
     FrameCounters& counters() { return counters_; }
     const FrameCounters& counters() const { return counters_; }
     // The file name of a new GIF-project frame ("g<n>.bmp"); takes the number.
@@ -99,6 +106,7 @@ private:
 
     QString workFolder_;
     FrameIndex index_;
+    FileDisposal disposal_;
     QStringList fileNumbers_;
     QStringList captions_;
     FrameCounters counters_;

@@ -40,8 +40,12 @@ FrameStorePanel::FrameStorePanel(FrameStore& store, Dialogs& dialogs, QWidget* p
 
     // Thumbnails are made from the files when shown, so ten thousand frames
     // cost no more memory than the few on screen.
-    connect(&store_, &FrameStore::frameAdded, view_, [this](int index, const QImage&, const QString& caption) {
-        view_->selectIndex(view_->addThumbnailFile(store_.framePath(index), caption));
+    connect(&store_, &FrameStore::frameAdded, view_, [this](int index, const QImage& picture, const QString& caption) {
+        const int added = view_->addThumbnailFile(store_.framePath(index), caption);
+        // The new thumbnail is shown at once: make it from the picture in
+        // hand rather than read its file back.
+        view_->setThumbnail(added, picture);
+        view_->selectIndex(added);
     });
     connect(&store_, &FrameStore::restored, view_, [this] {
         view_->clearThumbnails();

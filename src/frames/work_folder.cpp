@@ -42,7 +42,8 @@ void removeTree(const QString& folder, const std::function<void(const QString&)>
             continue;
         }
         makeWritable(entry);
-        if (!remove(path) && report)
+        // A file that went meanwhile (deleted in the background) is no failure.
+        if (!remove(path) && report && QFileInfo::exists(path))
             report(path);
     }
 }
