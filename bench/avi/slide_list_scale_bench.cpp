@@ -67,7 +67,9 @@ void BM_SlideListAtCapacity(benchmark::State& state)
         state.counters["slides"] = creator.slides().count();
 
         auto* view = creator.findChild<ThumbnailView*>(QStringLiteral("SlideView"));
-        state.counters["scroll_worst_ms"] = bench::worstScrollStall(*view);
+        const bench::Stall stall = bench::worstScrollStall(*view);
+        state.counters["scroll_worst_ms"] = stall.wallMs;
+        state.counters["scroll_worst_cpu_ms"] = stall.cpuMs;
 
         timer.start();
         creator.btRemoveAllClick();

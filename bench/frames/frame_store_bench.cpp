@@ -6,43 +6,27 @@
 //   ./build/bench/frame_store_bench                 (2,000 and 10,000 frames)
 //   ./build/bench/frame_store_bench --benchmark_filter=/2000
 // Frames are 320 x 180, about 170 KB each on disk (1.7 GB for 10,000, in a
-// temporary folder that is removed afterwards).
+// temporary folder that is removed afterwards). With TMPDIR=/dev/shm the
+// disk is out of the figures; the *_cpu_ms counters leave out waiting for
+// the disk and for other programs on a busy machine.
+#include "../support/scale_bench_support.h"
+
 #include "frames/frame_store.h"
 #include "frames/frame_store_panel.h"
 #include "frames/work_bitmap.h"
-#include "platform/ui/dialogs.h"
 #include "platform/ui/thumbnail_view.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPainter>
-#include <QRandomGenerator>
-#include <QScrollBar>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <algorithm>
-#include <ctime>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 constexpr int kDistinctPictures = 16;
-
-// Says Yes to every question; nothing else is asked here.
-class YesDialogs final : public Dialogs {
-public:
-    bool confirm(const QString&) override { return true; }
-    void warning(const QString&) override {}
-    void warningYes(const QString&) override {}
-    void information(const QString&) override {}
-    void error(const QString&) override {}
-    std::optional<QString> openFile(const QString&, const QString&, const QStringList&) override { return {}; }
-    QStringList openFiles(const QString&, const QString&, const QStringList&) override { return {}; }
-    std::optional<SaveFileAnswer> saveFile(const SaveFileRequest&) override { return {}; }
-    std::optional<QColor> color(const QColor&) override { return {}; }
-    std::optional<QString> folder(const QString&, const QString&) override { return {}; }
-};
 
 std::vector<QImage> pictures()
 {
@@ -55,32 +39,6 @@ std::vector<QImage> pictures()
         result.push_back(picture);
     }
     return result;
-}
-
-double residentMegabytes()
-{
-    long pages = 0;
-    long resident = 0;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(statm);
-    }
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
-double milliseconds(const QElapsedTimer& timer)
-{
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
-// Processor time of this program: unlike the wall clock, not inflated by
-// other programs or by the disk.
-double cpuMilliseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 // The file write alone, the floor under every add.
@@ -131,49 +89,50 @@ void BM_FrameStoreAtScale(benchmark::State& state)
     const std::vector<QImage> frames = pictures();
     for (auto _ : state) {
         QTemporaryDir dir;
-        YesDialogs dialogs;
+        bench::YesDialogs dialogs;
         FrameStore store;
         store.setWorkFolder(dir.path() + QLatin1Char('/'));
         FrameStorePanel panel(store, dialogs);
         panel.resize(229, 640);
         panel.show();
         QApplication::processEvents();
-        const double before = residentMegabytes();
+        const double before = bench::residentMegabytes();
 
+        // The add itself (file, lists, thumbnail) apart from the repaint that
+        // shows it, which range capture lets happen between frames.
         QElapsedTimer timer;
-        const double cpuBefore = cpuMilliseconds();
-        double addTotal = 0;
+        double addCpu = 0;
+        double paintCpu = 0;
         double addWorst = 0;
+        double wallTotal = 0;
         for (int i = 0; i < count; ++i) {
             timer.start();
+            const double atStart = bench::cpuMilliseconds();
             store.addFrame(frames[i % kDistinctPictures], QStringLiteral("clip_avi_%1").arg(i));
-            QApplication::processEvents();  // as range capture does between frames
-            const double spent = milliseconds(timer);
-            addTotal += spent;
+            const double added = bench::cpuMilliseconds();
+            QApplication::processEvents();
+            addCpu += added - atStart;
+            paintCpu += bench::cpuMilliseconds() - added;
+            const double spent = bench::milliseconds(timer);
+            wallTotal += spent;
             addWorst = std::max(addWorst, spent);
         }
-        state.counters["add_ms"] = addTotal / count;
-        state.counters["add_cpu_ms"] = (cpuMilliseconds() - cpuBefore) / count;
+        state.counters["add_ms"] = wallTotal / count;
+        state.counters["add_cpu_ms"] = addCpu / count;
+        state.counters["repaint_cpu_ms"] = paintCpu / count;
         state.counters["add_worst_ms"] = addWorst;
-        state.counters["memory_MB"] = residentMegabytes() - before;
+        state.counters["memory_MB"] = bench::residentMegabytes() - before;
 
-        QScrollBar* bar = panel.view()->verticalScrollBar();
-        QRandomGenerator random(7);
-        double scrollWorst = 0;
-        for (int jump = 0; jump < 100; ++jump) {
-            timer.start();
-            bar->setValue(int(random.bounded(bar->maximum() + 1)));
-            panel.view()->viewport()->repaint();
-            scrollWorst = std::max(scrollWorst, milliseconds(timer));
-        }
-        state.counters["scroll_worst_ms"] = scrollWorst;
+        const bench::Stall stall = bench::worstScrollStall(*panel.view());
+        state.counters["scroll_worst_ms"] = stall.wallMs;
+        state.counters["scroll_worst_cpu_ms"] = stall.cpuMs;
 
         timer.start();
-        const double cpuAtRemove = cpuMilliseconds();
+        const double cpuAtRemove = bench::cpuMilliseconds();
         panel.btRemoveAllClick();
         QApplication::processEvents();
-        state.counters["remove_all_ms"] = milliseconds(timer);
-        state.counters["remove_all_cpu_ms"] = cpuMilliseconds() - cpuAtRemove;
+        state.counters["remove_all_ms"] = bench::milliseconds(timer);
+        state.counters["remove_all_cpu_ms"] = bench::cpuMilliseconds() - cpuAtRemove;
     }
 }
 BENCHMARK(BM_FrameStoreAtScale)->Arg(2000)->Arg(10000)->Iterations(1)->Unit(benchmark::kSecond);
@@ -182,11 +141,5 @@ BENCHMARK(BM_FrameStoreAtScale)->Arg(2000)->Arg(10000)->Iterations(1)->Unit(benc
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv);
 }

@@ -73,7 +73,9 @@ void BM_GifProjectAtScale(benchmark::State& state)
         state.counters["frames"] = project.count();
 
         auto* list = page.findChild<QListWidget*>(QStringLiteral("ListBox3"));
-        state.counters["scroll_worst_ms"] = bench::worstScrollStall(*list);
+        const bench::Stall stall = bench::worstScrollStall(*list);
+        state.counters["scroll_worst_ms"] = stall.wallMs;
+        state.counters["scroll_worst_cpu_ms"] = stall.cpuMs;
 
         timer.start();
         page.findChild<QAbstractButton*>(QStringLiteral("SpeedButton22"))->click();

@@ -59,18 +59,26 @@ inline double milliseconds(const QElapsedTimer& timer)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-// The longest time, in ms, that one jump to a random position and its repaint took.
-inline double worstScrollStall(QAbstractItemView& view, int jumps = 100)
+struct Stall {
+    double wallMs = 0;
+    double cpuMs = 0;
+};
+
+// The longest time (wall clock and processor) that one jump of the list to a
+// random position and its repaint took.
+inline Stall worstScrollStall(QAbstractItemView& view, int jumps = 100)
 {
     QScrollBar* bar = view.verticalScrollBar();
     QRandomGenerator random(7);
     QElapsedTimer timer;
-    double worst = 0;
+    Stall worst;
     for (int jump = 0; jump < jumps; ++jump) {
         timer.start();
+        const double cpu = cpuMilliseconds();
         bar->setValue(int(random.bounded(bar->maximum() + 1)));
         view.viewport()->repaint();
-        worst = std::max(worst, milliseconds(timer));
+        worst.wallMs = std::max(worst.wallMs, milliseconds(timer));
+        worst.cpuMs = std::max(worst.cpuMs, cpuMilliseconds() - cpu);
     }
     return worst;
 }
