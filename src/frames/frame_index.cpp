@@ -125,10 +125,16 @@ void FrameIndex::append(const QByteArray& record) const
     if (fd < 0)
         raise(path_, errno);
     struct stat info {};
+    const off_t before = ::fstat(fd, &info) == 0 ? info.st_size : -1;
     // A new file starts with its header, in the same write as its first record.
-    const QByteArray bytes = ::fstat(fd, &info) == 0 && info.st_size == 0 ? kHeader + record : record;
+    const QByteArray bytes = before == 0 ? kHeader + record : record;
     const ssize_t written = ::write(fd, bytes.constData(), size_t(bytes.size()));
     const int writeError = written < 0 ? errno : (written != bytes.size() ? ENOSPC : 0);
+    // A record cut short would swallow the next one: take it back. Should
+    // that fail too, reading skips the damaged line and goes on.
+    const bool cutShort = writeError != 0 && written > 0 && before >= 0;
+    const bool takenBack = cutShort && ::ftruncate(fd, before) == 0;
+    Q_UNUSED(takenBack);
     const int closeError = ::close(fd) != 0 ? errno : 0;
     if (writeError != 0 || closeError != 0)
         raise(path_, writeError != 0 ? writeError : closeError);
