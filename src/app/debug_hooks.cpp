@@ -17,10 +17,8 @@
 #include <cstdio>
 #include <optional>
 
-namespace {
-
 // A colourful test card with its number, like a frame grabbed from video.
-QImage demoFrame(int number)
+QImage DemoFrame(int number)
 {
     QImage picture(640, 360, QImage::Format_RGB32);
     QPainter painter(&picture);
@@ -37,6 +35,13 @@ QImage demoFrame(int number)
     painter.drawText(picture.rect(), Qt::AlignCenter, QString::number(number + 1));
     return picture;
 }
+
+QString DemoCaption(int number)
+{
+    return QStringLiteral("clip_avi_00-00-%1-00").arg(number * 5, 2, 10, QLatin1Char('0'));
+}
+
+namespace {
 
 std::optional<int> wholeNumber(const QCommandLineParser& parser, const QString& name)
 {
@@ -163,8 +168,7 @@ DebugHooks ParseDebugHooks(const QStringList& arguments)
 void RunDebugHooks(TForm1& form, const DebugHooks& hooks)
 {
     for (int i = 0; i < hooks.demoFrames; ++i)
-        form.frameStore().addFrame(demoFrame(i),
-                                   QStringLiteral("clip_avi_00-00-%1-00").arg(i * 5, 2, 10, QLatin1Char('0')));
+        form.frameStore().addFrame(DemoFrame(i), DemoCaption(i));
     if (hooks.select) {
         // As if the user clicked the thumbnail.
         if (auto* view = form.findChild<ThumbnailView*>(QStringLiteral("ImageEnMView1")))

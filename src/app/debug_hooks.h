@@ -10,6 +10,7 @@
 //   --select N          selects thumbnail N as the user would
 //   --demo-frames N     adds N generated frames after start-up
 // e.g.  xvfb-run ./build/bin/kelvara --demo-frames 6 --select 2 --screenshot main.png
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -24,6 +25,10 @@ struct DebugHooks {
     int demoFrames = 0;
     QString dvd;
 };
+
+// The picture and caption of demo frame `number` (from 0).
+QImage DemoFrame(int number);
+QString DemoCaption(int number);
 
 // Reads the hooks from the program's arguments (the first is the program).
 // Raises KelvaraError naming the bad option or value.

@@ -6,6 +6,7 @@
 #include "app/options_dialog.h"
 #include "app/page_placeholders.h"
 #include "app/product_links.h"
+#include "frames/frame_recovery.h"
 #include "frames/frame_store.h"
 #include "frames/frame_store_panel.h"
 #include "frames/work_folder.h"
@@ -32,6 +33,8 @@ namespace {
 constexpr int kMinimumWidth = 800;
 constexpr int kMinimumHeight = 500;
 constexpr int kPanelWidth = 229;
+// Lines of a list of lost frames shown before "... and n more".
+constexpr int kListedProblems = 10;
 
 struct MenuItem {
     const char* name;   // designer name, also the object name
@@ -51,6 +54,16 @@ constexpr CommandItem kCommandItems[] = {
     {TForm1::Command::MotionDetector, "MotionDetector1"}, {TForm1::Command::CreateAvi, "CreateAVI1"},
     {TForm1::Command::SplitAvi, "SplitAVI1"},
 };
+
+QString problemList(const QString& heading, const QStringList& problems)
+{
+    QString text = heading;
+    for (const QString& problem : problems.mid(0, kListedProblems))
+        text += QLatin1Char('\n') + problem;
+    if (problems.size() > kListedProblems)
+        text += QStringLiteral("\n... and %1 more").arg(problems.size() - kListedProblems);
+    return text;
+}
 
 QString applicationFolderFile(const QString& name)
 {
@@ -107,7 +120,45 @@ void TForm1::createWorkFolder(const QString& documentsFolder)
         frameStore_->setWorkFolder(workFolder_->path());
     } catch (const KelvaraError& failure) {
         dialogs_.error(failure.message());
+        return;
     }
+    if (workFolder_->leftByDeadInstance())
+        offerAbandonedFrames();
+}
+
+// The folder was left by a program that died: its captured frames are the
+// user's work, so they are offered back before anything is deleted.
+void TForm1::offerAbandonedFrames()
+{
+    const FrameRecovery found = FindRecoverableFrames(workFolder_->path());
+    const auto count = qsizetype(found.frames.size());
+    const bool restore = count > 0
+        && dialogs_.confirm(QStringLiteral("Kelvara did not close properly last time and left %1 captured %2.\n"
+                                           "Do you want to restore %3?")
+                                .arg(count)
+                                .arg(count == 1 ? QStringLiteral("frame") : QStringLiteral("frames"),
+                                     count == 1 ? QStringLiteral("it") : QStringLiteral("them")));
+    QStringList keep;
+    if (restore) {
+        for (const IndexedFrame& frame : found.frames)
+            keep << QString::number(frame.number) + QStringLiteral(".bmp");
+        keep << FrameIndex::fileName();
+    }
+    // What is not taken back would only be overwritten by this run's frames.
+    workFolder_->clearContents(keep, {});
+    if (!restore) {
+        if (count == 0 && !found.problems.isEmpty())
+            dialogs_.warning(problemList(QStringLiteral("The captured frames left when Kelvara last ended could not be restored:"),
+                                         found.problems));
+        return;
+    }
+    try {
+        frameStore_->restoreFrames(found.frames);
+    } catch (const KelvaraError& failure) {
+        dialogs_.error(failure.message());
+    }
+    if (!found.problems.isEmpty())
+        dialogs_.warning(problemList(QStringLiteral("Some captured frames could not be restored:"), found.problems));
 }
 
 QString TForm1::workFolder() const

@@ -96,6 +96,7 @@ private:
     };
 
     void createWorkFolder(const QString& documentsFolder);
+    void offerAbandonedFrames();
     void buildMenus();
     QWidget* buildCentralArea();
     void buildControlTable();

@@ -4,9 +4,16 @@
 #include "platform/error.h"
 
 #include <QFile>
+#include <algorithm>
 
 FrameStore::FrameStore(QObject* parent) : QObject(parent)
 {
+}
+
+void FrameStore::setWorkFolder(const QString& folder)
+{
+    workFolder_ = folder;
+    index_.setPath(folder.isEmpty() ? QString() : folder + FrameIndex::fileName());
 }
 
 void FrameStore::addFrame(const QImage& picture, const QString& caption)
@@ -14,8 +21,15 @@ void FrameStore::addFrame(const QImage& picture, const QString& caption)
     if (workFolder_.isEmpty())
         throw KelvaraError("Cannot create temporary directory");
     const QString number = QString::number(counters_.nextFrame);
+    const QString path = workFolder_ + number + QStringLiteral(".bmp");
     // The file comes first: a frame that cannot be written never enters the lists.
-    WriteWorkBitmap(picture, workFolder_ + number + QStringLiteral(".bmp"));
+    WriteWorkBitmap(picture, path);
+    try {
+        index_.appendAdded(counters_.nextFrame, caption);
+    } catch (const KelvaraError&) {
+        QFile::remove(path);
+        throw;
+    }
     fileNumbers_.append(number);
     captions_.append(caption);
     ++counters_.nextFrame;
@@ -44,6 +58,12 @@ void FrameStore::removeFrame(int index)
         return;
     if (frameExists(index))
         QFile::remove(framePath(index));
+    // A record that cannot be written costs nothing: a restore skips a frame
+    // whose file is gone.
+    try {
+        index_.appendRemoved(fileNumbers_.at(index).toInt());
+    } catch (const KelvaraError&) {
+    }
     fileNumbers_.removeAt(index);
     captions_.removeAt(index);
     emit frameRemoved(index);
@@ -65,15 +85,33 @@ void FrameStore::pointEditorAtFirstFrame()
 
 void FrameStore::removeAllFrames()
 {
-    for (int i = 0; i < count(); ++i) {
-        if (frameExists(i))
-            QFile::remove(framePath(i));
-    }
+    QStringList paths;
+    paths.reserve(count());
+    for (int i = 0; i < count(); ++i)
+        paths << framePath(i);
+    disposal_.dispose(paths);
     fileNumbers_.clear();
     captions_.clear();
+    try {
+        index_.rewrite({});
+    } catch (const KelvaraError&) {
+        // As for "Remove": the files are gone, so a stale list restores nothing.
+    }
     emit cleared();
     editorIndex_ = -1;
     emit editorBlankRequested();
+}
+
+void FrameStore::restoreFrames(const std::vector<IndexedFrame>& frames)
+{
+    for (const IndexedFrame& frame : frames) {
+        fileNumbers_.append(QString::number(frame.number));
+        captions_.append(frame.caption);
+        counters_.nextFrame = std::max(counters_.nextFrame, frame.number + 1);
+    }
+    editorIndex_ = count() > 0 ? 0 : -1;  // as after adding frames
+    emit restored();
+    index_.rewrite(frames);
 }
 
 QString FrameStore::takeGifFrameFile()

@@ -3,12 +3,17 @@
 // listed in display order with its file number and caption. Numbers come from
 // FrameCounters and are never given twice in a run. The store knows nothing
 // of widgets: the thumbnail panel and the image editor page follow it through
-// its signals.
+// its signals. The list itself is kept on disk beside the frames (see
+// FrameIndex) so that a program that dies does not take the user's frames
+// with it.
+#include "frames/frame_index.h"
 #include "frames/frame_sink.h"
+#include "platform/file_disposal.h"
 
 #include <QObject>
 #include <QStringList>
 #include <cstdint>
+#include <vector>
 
 // The next captured-frame number and the next GIF-frame number; both start
 // at 0 every run and only grow.
@@ -24,12 +29,13 @@ public:
 
     // The work folder, with its trailing '/'; empty when none could be made
     // (adding a frame then fails with "Cannot create temporary directory").
-    void setWorkFolder(const QString& folder) { workFolder_ = folder; }
+    void setWorkFolder(const QString& folder);
     QString workFolder() const { return workFolder_; }
 
     // The one entry of every grabbing window: writes the picture as the next
     // numbered bitmap, appends it to the lists, selects its thumbnail and
-    // sets EditorIndex to 0. Throws KelvaraError when the file cannot be written.
+    // sets EditorIndex to 0. Throws KelvaraError when the file, or its line in
+    // the list on disk, cannot be written; the frame is then not added.
     void addFrame(const QImage& picture, const QString& caption) override;
 
     int count() const { return static_cast<int>(fileNumbers_.size()); }
@@ -46,6 +52,19 @@ public:
     void removeFrame(int index);
     // "Remove All" after the user said Yes. FrameCounters stay as they are.
     void removeAllFrames();
+
+    // Takes over frames found in the work folder (a program that died left
+    // them) into an empty store, in the given order, and writes the list on
+    // disk afresh. New frames are numbered after the highest one taken. The
+    // lists are restored even when the list on disk cannot be written; that
+    // failure is then raised as KelvaraError.
+    void restoreFrames(const std::vector<IndexedFrame>& frames);
+
+    // Takes the files away from their names at once and deletes them in the
+    // background (see FileDisposal): for removing thousands of work files.
+    void disposeFiles(const QStringList& paths) { disposal_.dispose(paths); }
+    // Waits until the files given to disposeFiles are deleted.
+    void waitForDisposal() { disposal_.wait(); }
 
     FrameCounters& counters() { return counters_; }
     const FrameCounters& counters() const { return counters_; }
@@ -73,6 +92,7 @@ signals:
     void frameAdded(int index, const QImage& picture, const QString& caption);
     void frameRemoved(int index);
     void cleared();
+    void restored();  // the lists were filled at once by restoreFrames
     void selectRequested(int index);  // programmatic; runs no user reaction
 
     // For the image editor page.
@@ -85,6 +105,8 @@ private:
     void pointEditorAtFirstFrame();
 
     QString workFolder_;
+    FrameIndex index_;
+    FileDisposal disposal_;
     QStringList fileNumbers_;
     QStringList captions_;
     FrameCounters counters_;

@@ -1,6 +1,7 @@
 #include "frames/frame_store_panel.h"
 
 #include "frames/frame_store.h"
+#include "frames/work_bitmap.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/thumbnail_view.h"
 
@@ -13,6 +14,7 @@ FrameStorePanel::FrameStorePanel(FrameStore& store, Dialogs& dialogs, QWidget* p
 {
     view_->setObjectName(QStringLiteral("ImageEnMView1"));
     view_->setThumbnailSize(QSize(200, 120));
+    view_->setThumbnailLoader(ReadWorkBitmap);
 
     remove_ = makeButton(QStringLiteral("btRemove"), QStringLiteral("Remove"), QStringLiteral("Removes the selected image"));
     removeAll_ = makeButton(QStringLiteral("btRemoveAll"), QStringLiteral("Remove All"), QStringLiteral("Removes all images"));
@@ -36,8 +38,19 @@ FrameStorePanel::FrameStorePanel(FrameStore& store, Dialogs& dialogs, QWidget* p
     connect(removeAll_, &QPushButton::clicked, this, &FrameStorePanel::btRemoveAllClick);
     connect(view_, &ThumbnailView::userSelected, &store_, &FrameStore::userSelected);
 
-    connect(&store_, &FrameStore::frameAdded, view_, [this](int, const QImage& picture, const QString& caption) {
-        view_->selectIndex(view_->addThumbnail(picture, caption));
+    // Thumbnails are made from the files when shown, so ten thousand frames
+    // cost no more memory than the few on screen.
+    connect(&store_, &FrameStore::frameAdded, view_, [this](int index, const QImage& picture, const QString& caption) {
+        const int added = view_->addThumbnailFile(store_.framePath(index), caption);
+        // The new thumbnail is shown at once: make it from the picture in
+        // hand rather than read its file back.
+        view_->setThumbnail(added, picture);
+        view_->selectIndex(added);
+    });
+    connect(&store_, &FrameStore::restored, view_, [this] {
+        view_->clearThumbnails();
+        for (int i = 0; i < store_.count(); ++i)
+            view_->addThumbnailFile(store_.framePath(i), store_.captions().at(i));
     });
     connect(&store_, &FrameStore::frameRemoved, view_, &ThumbnailView::removeThumbnail);
     connect(&store_, &FrameStore::cleared, view_, &ThumbnailView::clearThumbnails);

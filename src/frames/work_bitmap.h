@@ -10,3 +10,9 @@ void WriteWorkBitmap(const QImage& picture, const QString& path);
 
 // The picture of a frame file; a null image when it is missing or unreadable.
 QImage ReadWorkBitmap(const QString& path);
+
+// Why the frame file at `path` cannot be used, naming the file ("<path>:
+// the file is truncated"); empty when it holds a whole picture. Reads only
+// the header of the work folder's own 24- and 32-bit bitmaps, so checking
+// thousands of frames stays quick.
+QString WorkBitmapProblem(const QString& path);

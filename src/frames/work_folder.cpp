@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QSet>
 
 namespace {
 
@@ -25,14 +26,14 @@ void makeWritable(const QFileInfo& entry)
 }
 
 void removeTree(const QString& folder, const std::function<void(const QString&)>& report, const FileRemover& remove,
-                const QString& keep)
+                const QSet<QString>& keep)
 {
     QDir dir(folder);
     const QFileInfoList entries
         = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo& entry : entries) {
         const QString path = entry.absoluteFilePath();
-        if (path == keep)
+        if (keep.contains(path))
             continue;
         if (entry.isDir() && !entry.isSymLink()) {
             makeWritable(entry);
@@ -41,7 +42,8 @@ void removeTree(const QString& folder, const std::function<void(const QString&)>
             continue;
         }
         makeWritable(entry);
-        if (!remove(path) && report)
+        // A file that went meanwhile (deleted in the background) is no failure.
+        if (!remove(path) && report && QFileInfo::exists(path))
             report(path);
     }
 }
@@ -51,7 +53,7 @@ void removeTree(const QString& folder, const std::function<void(const QString&)>
 void RemoveFolderTree(const QString& folder, const std::function<void(const QString&)>& report,
                       const FileRemover& remove)
 {
-    removeTree(folder, report, remove ? remove : FileRemover(removeFile), QString());
+    removeTree(folder, report, remove ? remove : FileRemover(removeFile), {});
     QDir().rmdir(folder);  // fails quietly when something resisted
 }
 
@@ -63,8 +65,18 @@ QString WorkFolder::baseName()
 WorkFolder::WorkFolder(const QString& documentsFolder)
 {
     const QString base = QDir(documentsFolder).filePath(baseName());
-    for (int number = 1; number <= kMaxFolders; ++number) {
-        const QString candidate = number == 1 ? base : base + QStringLiteral("-%1").arg(number);
+    QStringList candidates;
+    for (int number = 1; number <= kMaxFolders; ++number)
+        candidates << (number == 1 ? base : base + QStringLiteral("-%1").arg(number));
+    // The work of a program that died comes first; otherwise the first free folder.
+    for (const QString& candidate : candidates) {
+        if (tryTakeAbandoned(candidate)) {
+            leftByDeadInstance_ = true;
+            path_ = QDir(candidate).absolutePath() + QLatin1Char('/');
+            return;
+        }
+    }
+    for (const QString& candidate : candidates) {
         if (tryTake(candidate)) {
             path_ = QDir(candidate).absolutePath() + QLatin1Char('/');
             return;
@@ -89,13 +101,30 @@ bool WorkFolder::tryTake(const QString& folder)
     return true;
 }
 
+// A lock file that is there but can be taken was left by a program that is
+// gone (QLockFile takes over a lock only when its owner no longer runs).
+bool WorkFolder::tryTakeAbandoned(const QString& folder)
+{
+    return QFileInfo::exists(QDir(folder).filePath(kLockName)) && tryTake(folder);
+}
+
+void WorkFolder::clearContents(const QStringList& keep, const std::function<void(const QString&)>& report)
+{
+    if (path_.isEmpty())
+        return;
+    QSet<QString> kept{path_ + kLockName};
+    for (const QString& name : keep)
+        kept.insert(path_ + name);
+    removeTree(path_.chopped(1), report, FileRemover(removeFile), kept);
+}
+
 void WorkFolder::removeAll(const std::function<void(const QString&)>& report, const FileRemover& remove)
 {
     if (path_.isEmpty())
         return;
     const QString folder = path_.chopped(1);
     const QString lockPath = QDir(folder).absoluteFilePath(kLockName);
-    removeTree(folder, report, remove ? remove : FileRemover(removeFile), lockPath);
+    removeTree(folder, report, remove ? remove : FileRemover(removeFile), {lockPath});
     if (lock_)
         lock_->unlock();
     lock_.reset();

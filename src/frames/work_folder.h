@@ -3,8 +3,10 @@
 // documents folder as "zelt"; while a program instance uses it, a lock file
 // inside marks it taken, and a second instance running at the same time gets
 // a folder of its own ("zelt-2", "zelt-3", ...) so neither overwrites nor
-// deletes the other's frames.
+// deletes the other's frames. A folder whose lock was left by a program that
+// died is taken before a fresh one, so its frames can be offered back.
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -32,6 +34,14 @@ public:
     // The folder path with a trailing '/'.
     QString path() const { return path_; }
 
+    // True when the folder was left locked by a program that is gone: what it
+    // holds is that program's work.
+    bool leftByDeadInstance() const { return leftByDeadInstance_; }
+
+    // Deletes everything in the folder except its lock and the files named
+    // in `keep`; each file that resists is passed to `report`.
+    void clearContents(const QStringList& keep, const std::function<void(const QString& path)>& report);
+
     // Deletes the folder and everything in it (see RemoveFolderTree) and
     // gives up the lock. Each file that resists is passed to `report`.
     void removeAll(const std::function<void(const QString& path)>& report, const FileRemover& remove = {});
@@ -41,7 +51,9 @@ public:
 
 private:
     bool tryTake(const QString& folder);
+    bool tryTakeAbandoned(const QString& folder);
 
     QString path_;
+    bool leftByDeadInstance_ = false;
     std::unique_ptr<QLockFile> lock_;
 };

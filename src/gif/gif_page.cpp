@@ -138,6 +138,8 @@ void GifAnimatorPage::syncNames()
     // Dropping the current row moves the current row; the operation that
     // changed the project shows the frame it selects afterwards.
     const QScopedValueRollback syncing(syncingNames_, true);
+    if (project_.empty())
+        list_->clear();  // at once: ten thousand single removals take a second
     while (list_->count() < project_.count())
         list_->addItem(GifFrameName(list_->count() + 1));
     while (list_->count() > project_.count())

@@ -67,8 +67,7 @@ void GifProject::removeFrame(int index)
 
 void GifProject::removeAll()
 {
-    for (int k = 0; k < count(); ++k)
-        QFile::remove(framePath(k));
+    store_.disposeFiles(framePaths());
     NumGif.clear();
     OffX.clear();
     OffY.clear();

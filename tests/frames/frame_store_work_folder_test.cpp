@@ -122,6 +122,19 @@ TEST(WorkFolder, FileThatResistsIsReportedAndTheOthersStillGo)
     EXPECT_EQ(entries(root), QStringList{QStringLiteral("1.bmp")});
 }
 
+TEST(WorkFolder, FileDeletedMeanwhileIsNotReportedAsResisting)
+{
+    test::ScratchDir documents;
+    WorkFolder folder(documents.path());
+    writeFile(folder.path() + QStringLiteral("0.bmp"));
+    // Another hand (the background deletion of Remove All) was quicker.
+    QStringList reported;
+    folder.removeAll([&](const QString& path) { reported << path; },
+                     [](const QString& path) { QFile::remove(path); return false; });
+    EXPECT_TRUE(reported.isEmpty()) << reported.join(u',').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder.path()));
+}
+
 TEST(WorkBitmap, WritesA24BitBitmapAndLeavesNoTemporaryFile)
 {
     test::ScratchDir dir;

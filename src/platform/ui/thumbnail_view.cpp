@@ -15,6 +15,10 @@ constexpr int kShadow = 4;         // how far the soft shadow reaches
 constexpr int kCaptionGap = 4;     // between picture box and caption
 constexpr int kFrameWidth = 2;     // the selection frame
 const QColor kNavy(0, 0, 128);
+// About 370 thumbnails of 200 x 112: many screens' worth in both directions.
+constexpr qint64 kCacheBytes = qint64(32) << 20;
+// Items made from files keep the file's path here instead of a picture.
+constexpr int kSourceRole = Qt::UserRole + 1;
 
 class ThumbnailDelegate final : public QStyledItemDelegate {
 public:
@@ -35,7 +39,7 @@ public:
         const QSize boxSize = view_->thumbnailSize();
         const QRect box(cell.left() + (cell.width() - boxSize.width()) / 2, cell.top() + kMargin, boxSize.width(),
                         boxSize.height());
-        const QImage picture = index.data(Qt::DecorationRole).value<QImage>();
+        const QImage picture = view_->thumbnail(index.row());
         if (!picture.isNull()) {
             const QRect target(box.left() + (box.width() - picture.width()) / 2,
                                box.top() + (box.height() - picture.height()) / 2, picture.width(), picture.height());
@@ -73,7 +77,8 @@ private:
 
 } // namespace
 
-ThumbnailView::ThumbnailView(QWidget* parent) : QListWidget(parent)
+ThumbnailView::ThumbnailView(QWidget* parent)
+    : QListWidget(parent), loader_([](const QString& path) { return QImage(path); }), cache_(kCacheBytes)
 {
     setItemDelegate(new ThumbnailDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -108,6 +113,21 @@ int ThumbnailView::addThumbnail(const QImage& picture, const QString& caption)
     return count() - 1;
 }
 
+int ThumbnailView::addThumbnailFile(const QString& path, const QString& caption)
+{
+    auto* item = new QListWidgetItem(caption);
+    item->setData(kSourceRole, path);
+    item->setToolTip(QString());
+    addItem(item);  // the view owns the item
+    return count() - 1;
+}
+
+QString ThumbnailView::sourceOf(int index) const
+{
+    const QListWidgetItem* entry = item(index);
+    return entry ? entry->data(kSourceRole).toString() : QString();
+}
+
 void ThumbnailView::insertThumbnail(int index, const QImage& picture, const QString& caption)
 {
     auto* item = new QListWidgetItem(caption);
@@ -134,12 +154,21 @@ void ThumbnailView::moveThumbnail(int from, int to)
 
 void ThumbnailView::setThumbnail(int index, const QImage& picture)
 {
-    if (QListWidgetItem* target = item(index))
-        target->setData(Qt::DecorationRole, reduced(picture));
+    QListWidgetItem* target = item(index);
+    if (!target)
+        return;
+    if (const QString source = sourceOf(index); !source.isEmpty()) {
+        cache_.put(source, reduced(picture));
+        update(indexFromItem(target));
+        return;
+    }
+    target->setData(Qt::DecorationRole, reduced(picture));
 }
 
 void ThumbnailView::removeThumbnail(int index)
 {
+    if (const QString source = sourceOf(index); !source.isEmpty())
+        cache_.remove(source);
     const bool wasInCode = selectingInCode_;
     selectingInCode_ = true;
     delete takeItem(index);
@@ -151,6 +180,7 @@ void ThumbnailView::clearThumbnails()
     const bool wasInCode = selectingInCode_;
     selectingInCode_ = true;
     clear();
+    cache_.clear();
     selectingInCode_ = wasInCode;
 }
 
@@ -163,7 +193,12 @@ QString ThumbnailView::caption(int index) const
 QImage ThumbnailView::thumbnail(int index) const
 {
     const QListWidgetItem* entry = item(index);
-    return entry ? entry->data(Qt::DecorationRole).value<QImage>() : QImage();
+    if (!entry)
+        return {};
+    const QString source = entry->data(kSourceRole).toString();
+    if (source.isEmpty())
+        return entry->data(Qt::DecorationRole).value<QImage>();
+    return cache_.get(source, [&] { return reduced(loader_(source)); });
 }
 
 int ThumbnailView::selectedIndex() const

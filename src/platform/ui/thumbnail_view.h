@@ -1,10 +1,15 @@
 #pragma once
 // A one-column list of picture thumbnails with a caption drawn beneath each,
 // a soft shadow under the picture and a 2-pixel navy frame around the single
-// selected item. The view keeps only the reduced pictures.
+// selected item. The view keeps only the reduced pictures; those made from
+// files are made when first shown and kept within a fixed memory budget, so
+// the view can list tens of thousands of pictures.
+#include "platform/ui/thumbnail_cache.h"
+
 #include <QImage>
 #include <QListWidget>
 #include <QSize>
+#include <functional>
 
 class ThumbnailView : public QListWidget {
     Q_OBJECT
@@ -17,12 +22,19 @@ public:
 
     // Appends a thumbnail of `picture` captioned `caption`; returns its index.
     int addThumbnail(const QImage& picture, const QString& caption);
+    // Appends a thumbnail of the picture file at `path`, read by the loader
+    // only when the thumbnail is needed; returns its index.
+    int addThumbnailFile(const QString& path, const QString& caption);
+    // How picture files are read (default: any format Qt reads). A null
+    // picture shows an empty box.
+    void setThumbnailLoader(std::function<QImage(const QString& path)> loader) { loader_ = std::move(loader); }
     // Inserts one before thumbnail `index` (clamped to 0 … count).
     void insertThumbnail(int index, const QImage& picture, const QString& caption);
     void setCaption(int index, const QString& caption);
     // Moves thumbnail `from` to place `to`, without a selection event.
     void moveThumbnail(int from, int to);
-    // Redraws thumbnail `index` from a changed picture; the caption stays.
+    // Redraws thumbnail `index` from a changed picture (for a file's
+    // thumbnail: the file's new picture); the caption stays.
     void setThumbnail(int index, const QImage& picture);
     void removeThumbnail(int index);
     void clearThumbnails();
@@ -49,10 +61,13 @@ protected:
 
 private:
     QImage reduced(const QImage& picture) const;
+    QString sourceOf(int index) const;
     void onSelectionChanged();
     void onItemClicked(QListWidgetItem* clicked);
 
     QSize thumbnailSize_{200, 120};
+    std::function<QImage(const QString&)> loader_;
+    mutable ThumbnailCache cache_;
     bool selectingInCode_ = false;
     int selectedAtPress_ = -1;
 };

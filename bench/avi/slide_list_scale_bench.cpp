@@ -1,0 +1,87 @@
+// The AVI Creator's slide list at its capacity: 1,001 pictures inserted with
+// "Insert", the window shown. Measures the cost per slide on top of loading
+// its picture, the memory the list and its thumbnails hold, the longest stall
+// when the list jumps to a scroll position, and "Remove All".
+//   ./build/bench/slide_list_scale_bench
+// Pictures are 1280 x 720 JPEG files, 24 different ones used in turn.
+#include "../support/scale_bench_support.h"
+
+#include "avi/avi_creator.h"
+#include "avi/slide_list.h"
+#include "platform/settings/settings_store.h"
+#include "platform/ui/thumbnail_view.h"
+
+#include <QPainter>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kDistinctPictures = 24;
+
+QStringList writePictures(const QTemporaryDir& dir)
+{
+    QStringList paths;
+    for (int i = 0; i < kDistinctPictures; ++i) {
+        QImage image(1280, 720, QImage::Format_RGB888);
+        image.fill(QColor::fromHsv(i * 15, 180, 200));
+        QPainter(&image).drawText(image.rect(), Qt::AlignCenter, QString::number(i));
+        paths << dir.filePath(QStringLiteral("%1.jpg").arg(i));
+        image.save(paths.back());
+    }
+    return paths;
+}
+
+void BM_LoadSlidePicture(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QStringList pictures = writePictures(dir);
+    int n = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(LoadSlidePicture(pictures.at(n++ % kDistinctPictures)));
+}
+BENCHMARK(BM_LoadSlidePicture)->Unit(benchmark::kMillisecond);
+
+void BM_SlideListAtCapacity(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QTemporaryDir dir;
+        const QStringList pictures = writePictures(dir);
+        bench::YesDialogs dialogs;
+        for (int i = 0; i < MaxSlides; ++i)
+            dialogs.files << pictures.at(i % kDistinctPictures);
+        SettingsStore store(dir.filePath(QStringLiteral("settings.ini")));
+        TfAviCreator creator(dialogs, store, [] { return SlideDefaults{}; }, nullptr);
+        creator.show();
+        QApplication::processEvents();
+        const double before = bench::residentMegabytes();
+
+        QElapsedTimer timer;
+        timer.start();
+        const double cpu = bench::cpuMilliseconds();
+        creator.btInsertClick();
+        QApplication::processEvents();
+        state.counters["insert_ms_per_slide"] = bench::milliseconds(timer) / MaxSlides;
+        state.counters["insert_cpu_ms_per_slide"] = (bench::cpuMilliseconds() - cpu) / MaxSlides;
+        state.counters["memory_MB"] = bench::residentMegabytes() - before;
+        state.counters["slides"] = creator.slides().count();
+
+        auto* view = creator.findChild<ThumbnailView*>(QStringLiteral("SlideView"));
+        const bench::Stall stall = bench::worstScrollStall(*view);
+        state.counters["scroll_worst_ms"] = stall.wallMs;
+        state.counters["scroll_worst_cpu_ms"] = stall.cpuMs;
+
+        timer.start();
+        creator.btRemoveAllClick();
+        QApplication::processEvents();
+        state.counters["remove_all_ms"] = bench::milliseconds(timer);
+    }
+}
+BENCHMARK(BM_SlideListAtCapacity)->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return bench::runBenchmarks(argc, argv);
+}
