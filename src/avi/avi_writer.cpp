@@ -241,7 +241,8 @@ void AviWriter::setUpStream()
     case AviVideoFile::StartFailure::Encoder: raise(QStringLiteral("Failed to create compressed stream"));
     case AviVideoFile::StartFailure::Format: break;
     }
-    raise(QStringLiteral("Failed to set AVI stream format"));
+    // The fixed text carries the cause as data, for callers that name it.
+    throw AviWriterError(QStringLiteral("Failed to set AVI stream format"), session.output.formatError());
 }
 
 void AviWriter::reportProgress(int64_t done, int64_t total)
@@ -318,7 +319,11 @@ void AviWriter::finishFromTemporary()
     // Without a compressor the pass would copy the temporary file frame by
     // frame into the same raw stream; on the same file system the file itself
     // is moved into place instead (elsewhere the rename fails and it is copied).
-    if (session.format.code.isEmpty() && renamed(session.tempFile, final.path())) {
+    // It is flushed first: committing final flushes only the file it made.
+    const bool raw = session.format.code.isEmpty();
+    if (const int error = raw ? SyncFile(session.tempFile) : 0; error != 0)
+        raiseCannotWrite(PosixError(error));
+    if (raw && renamed(session.tempFile, final.path())) {
         reportProgress(frameCount_, frameCount_);
         if (aborted_)
             return;   // the user stopped: final removes the file, no error

@@ -2,6 +2,7 @@
 
 #include "platform/error.h"
 #include "platform/media/output/container_video_file.h"
+#include "platform/replacing_file.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -114,8 +115,8 @@ void ContainerSink::finish(const ProgressReport& progress)
 {
     int result = file_->finish();
     file_.reset();
-    if (result >= 0 && std::rename(QFile::encodeName(tempFile_).constData(), QFile::encodeName(target_).constData()) != 0)
-        result = PosixError(errno);
+    if (result >= 0)
+        result = PosixError(PublishFile(tempFile_, target_));
     if (result < 0)
         fail(result);
     ReportProgress(progress, frames_, frames_);

@@ -6,6 +6,10 @@
 #include <QImageReader>
 #include <QRegularExpression>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -107,10 +111,23 @@ QSize pictureSize(QImageReader& reader, const QString& path)
     return size;
 }
 
-QImage readPicture(const QString& path)
+void checkReadable(const QString& path)
 {
     if (!QFileInfo::exists(path))
         throw KelvaraError(path + QStringLiteral(": file not found"));
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw KelvaraError(path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
+    struct stat info {};
+    const bool folder = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
+    ::close(fd);
+    if (folder)
+        throw KelvaraError(path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(EISDIR)));
+}
+
+QImage readPicture(const QString& path)
+{
+    checkReadable(path);
     QImageReader reader(path);
     pictureSize(reader, path);
     QImage picture = reader.read();

@@ -45,6 +45,11 @@ QSize parseCanvasSize(const QString& text);
 // "--background RRGGBB" (a leading '#' allowed); raises KelvaraError otherwise.
 QColor parseBackgroundColor(const QString& text);
 
+// Fails with "<path>: file not found" when nothing is there, and with the
+// system's reason ("<path>: Permission denied", "<path>: Is a directory")
+// when it cannot be read.
+void checkReadable(const QString& path);
+
 // The size a reader announces; raises KelvaraError "<path>: <reason>" when it
 // cannot tell or the picture is larger than 8192 x 8192 pixels, before any
 // pixel is decoded.

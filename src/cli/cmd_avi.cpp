@@ -150,8 +150,7 @@ SlideList slideList(const AviJob& job)
 {
     SlideList list;
     for (const QString& file : job.slides) {
-        if (!QFileInfo::exists(file))
-            throw KelvaraError(file + QStringLiteral(": file not found"));
+        checkReadable(file);
         const Slide slide{file, 0, 0, job.effect.value_or(0), job.duration, job.transition};
         if (!list.insert(list.count(), slide))
             throw KelvaraError(SlidesRefusedMessage(int(job.slides.size()) - list.count()));

@@ -24,8 +24,7 @@ QSize largestFrame(const QStringList& paths)
 {
     QSize largest(0, 0);
     for (const QString& path : paths) {
-        if (!QFileInfo::exists(path))
-            throw KelvaraError(path + QStringLiteral(": file not found"));
+        checkReadable(path);
         QImageReader reader(path);
         largest = largest.expandedTo(pictureSize(reader, path));
     }

@@ -8,9 +8,10 @@
 #include "cli/subcommands.h"
 #include "platform/error.h"
 #include "platform/numbers.h"
+#include "platform/replacing_file.h"
 
+#include <QBuffer>
 #include <QDir>
-#include <QSaveFile>
 #include <limits>
 
 namespace {
@@ -50,10 +51,12 @@ QString frameName(const QString& dir, int32_t step)
 
 void writeBmp(const QImage& picture, const QString& path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !picture.convertToFormat(QImage::Format_RGB888).save(&file, "BMP")
-        || !file.commit())
-        throw KelvaraError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.convertToFormat(QImage::Format_RGB888).save(&buffer, "BMP"))
+        throw KelvaraError(path + QStringLiteral(": the picture cannot be encoded"));
+    ReplacingFile::replace(path, bytes);
 }
 
 } // namespace

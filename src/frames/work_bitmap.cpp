@@ -2,11 +2,11 @@
 
 #include "platform/error.h"
 #include "platform/image/bmp_codec.h"
+#include "platform/replacing_file.h"
 
 #include <QFile>
 #include <QImageReader>
 #include <QtEndian>
-#include <QSaveFile>
 #include <cmath>
 
 namespace {
@@ -24,9 +24,7 @@ void WriteWorkBitmap(const QImage& picture, const QString& path)
     // pixel through a 32-bit copy, which dominated every capture and "Add".
     const int dpi = int(std::lround(picture.dotsPerMeterX() * 0.0254));
     const QByteArray bytes = BmpCodec::encode(picture, dpi);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw KelvaraError(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+    ReplacingFile::replace(path, bytes);
 }
 
 QImage ReadWorkBitmap(const QString& path)

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-class QIODevice;
+class ReplacingFile;
 
 class GifByteSink {
 public:
@@ -26,12 +26,15 @@ private:
     QByteArray bytes_;
 };
 
-// Writes to an open device (a QSaveFile for files).
-class GifDeviceSink : public GifByteSink {
+// Writes to a file that is published only when complete; the bytes are
+// gathered into large writes. flush() before committing the file.
+class GifFileSink : public GifByteSink {
 public:
-    explicit GifDeviceSink(QIODevice& device) : device_(device) {}
+    explicit GifFileSink(ReplacingFile& file) : file_(file) {}
     void write(const uint8_t* data, size_t size) override;
+    void flush();
 
 private:
-    QIODevice& device_;
+    ReplacingFile& file_;
+    QByteArray pending_;
 };

@@ -3,19 +3,23 @@
 #include "gif/color_reduction.h"
 #include "gif/lzw_encoder.h"
 #include "platform/error.h"
+#include "platform/replacing_file.h"
 
-#include <QFileDevice>
 #include <algorithm>
 #include <array>
 
-void GifDeviceSink::write(const uint8_t* data, size_t size)
+void GifFileSink::write(const uint8_t* data, size_t size)
 {
-    const auto written = device_.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
-    if (written == static_cast<qint64>(size))
-        return;
-    // A file names itself in the message, so the user knows which write failed.
-    const auto* file = qobject_cast<const QFileDevice*>(&device_);
-    throw KelvaraError(file ? file->fileName() + QStringLiteral(": ") + device_.errorString() : device_.errorString());
+    constexpr qsizetype kWriteSize = 256 * 1024;
+    pending_.append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    if (pending_.size() >= kWriteSize)
+        flush();
+}
+
+void GifFileSink::flush()
+{
+    file_.write(pending_);
+    pending_.clear();
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 
@@ -229,6 +230,8 @@ QString DecodeGifFile(const QString& path, const GifFrameSink& onFrame)
     const QFileInfo info(path);
     if (!info.exists())
         return unreadable(QStringLiteral("no such file"));
+    if (info.isDir())
+        return unreadable(QString::fromLocal8Bit(std::strerror(EISDIR)));
     if (!info.isFile())
         return unreadable(QStringLiteral("it is not a regular file"));
     constexpr qint64 kMaxFileBytes = qint64(1) << 31;

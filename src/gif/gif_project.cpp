@@ -5,6 +5,7 @@
 #include "gif/compose_gif_frame.h"
 #include "platform/error.h"
 #include "platform/image/image_file.h"
+#include "platform/replacing_file.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -44,9 +45,18 @@ int GifProject::copyFrameFile(const QString& source)
 {
     const int number = store_.counters().nextGifFrame;
     const QString target = store_.workFolder() + store_.takeGifFrameFile();
-    QFile::remove(target);
-    if (!QFile::copy(source, target))
-        throw KelvaraError(QStringLiteral("Cannot write ") + target);
+    QFile input(source);
+    if (!input.open(QIODevice::ReadOnly))
+        throw KelvaraError(source + QStringLiteral(": ") + input.errorString());
+    ReplacingFile output(target);
+    constexpr qint64 kChunk = 1 << 20;
+    while (!input.atEnd()) {
+        const QByteArray chunk = input.read(kChunk);
+        if (input.error() != QFileDevice::NoError)
+            throw KelvaraError(source + QStringLiteral(": ") + input.errorString());
+        output.write(chunk);
+    }
+    output.commit();
     return number;
 }
 

@@ -5,9 +5,9 @@
 #include "gif/gif_encoder.h"
 #include "gif/ordered_pipeline.h"
 #include "platform/error.h"
+#include "platform/replacing_file.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <memory>
 #include <thread>
@@ -179,14 +179,12 @@ bool EncodeGifProject(const GifSaveProject& project, const GifFrameLoader& load,
 bool SaveGifProject(const GifSaveProject& project, const GifFrameLoader& load, const QString& path,
                     const GifSaveOptions& options)
 {
-    // An uncommitted QSaveFile removes its temporary file when it goes.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw KelvaraError(path + QStringLiteral(": ") + file.errorString());
-    GifDeviceSink sink(file);
+    // An uncommitted file is removed when it goes.
+    ReplacingFile file(path);
+    GifFileSink sink(file);
     if (!EncodeGifProject(project, load, sink, options))
         return false;
-    if (!file.commit())
-        throw KelvaraError(path + QStringLiteral(": ") + file.errorString());
+    sink.flush();
+    file.commit();
     return true;
 }

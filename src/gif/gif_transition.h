@@ -24,7 +24,7 @@ constexpr int kGifTransitionProgress = kGifTransitionIntervals + 1;
 // Progress runs 0 .. 11 (position i + 1 after step i). A stop request ends
 // the run after the frame in hand; the frames made so far stay, as they do
 // when the project changes under the run or a file cannot be written (then
-// KelvaraError "Cannot write <path>: <reason>" is raised). A canvas too large
+// KelvaraError "<path>: <reason>" is raised). A canvas too large
 // for memory raises KelvaraError before anything is written.
 //
 // Returns the number of frames inserted: 0 when `current` has no next frame

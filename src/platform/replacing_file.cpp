@@ -19,7 +19,43 @@ namespace {
     throw KelvaraError(path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error)));
 }
 
+// Flushes the folder that holds path, so a rename into it survives a power cut.
+int syncFolderOf(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    int error = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    // Some file systems cannot flush a folder; the rename is all they offer.
+    return error == EINVAL ? 0 : error;
+}
+
+int renameAndSync(const QString& from, const QString& to)
+{
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        return errno;
+    return syncFolderOf(to);
+}
+
 } // namespace
+
+int SyncFile(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    const int synced = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return synced;
+}
+
+int PublishFile(const QString& temporaryPath, const QString& finalPath)
+{
+    const int synced = SyncFile(temporaryPath);
+    return synced != 0 ? synced : renameAndSync(temporaryPath, finalPath);
+}
 
 ReplacingFile::ReplacingFile(QString finalPath)
 {
@@ -56,6 +92,27 @@ ReplacingFile::~ReplacingFile()
         QFile::remove(path_);
 }
 
+void ReplacingFile::write(const QByteArray& bytes)
+{
+    const char* data = bytes.constData();
+    for (qsizetype left = bytes.size(); left > 0;) {
+        const ssize_t written = ::write(fd_, data, size_t(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            raise(finalPath_, written < 0 ? errno : EIO);
+        data += written;
+        left -= written;
+    }
+}
+
+void ReplacingFile::replace(const QString& finalPath, const QByteArray& bytes)
+{
+    ReplacingFile file(finalPath);
+    file.write(bytes);
+    file.commit();
+}
+
 void ReplacingFile::commit()
 {
     if (const int error = tryCommit(); error != 0)
@@ -64,10 +121,16 @@ void ReplacingFile::commit()
 
 int ReplacingFile::tryCommit()
 {
-    if (fd_ >= 0 && ::close(std::exchange(fd_, -1)) != 0)
-        return errno;
+    if (fd_ >= 0) {
+        const int fd = std::exchange(fd_, -1);
+        const int synced = ::fsync(fd) == 0 ? 0 : errno;
+        // close() reports what the fsync may not: a deferred write error.
+        const int closed = ::close(fd) == 0 ? 0 : errno;
+        if (synced != 0 || closed != 0)
+            return synced != 0 ? synced : closed;
+    }
     if (std::rename(QFile::encodeName(path_).constData(), QFile::encodeName(finalPath_).constData()) != 0)
         return errno;
     path_.clear();
-    return 0;
+    return syncFolderOf(finalPath_);
 }

@@ -5,6 +5,11 @@
 // A failed or abandoned write therefore never leaves a half file under the
 // final name, nor harms a file that was there. The file is created with the
 // usual permissions (0666 less the umask), like any new file.
+//
+// Publishing is durable: the data reach the disk (fsync) before the rename,
+// and the folder's entry after it, so a power cut leaves either the old file
+// or the complete new one, never an empty or partial file under the name.
+#include <QByteArray>
 #include <QString>
 
 class ReplacingFile {
@@ -25,13 +30,29 @@ public:
     int handle() const { return fd_; }
     const QString& finalPath() const { return finalPath_; }
 
-    // Closes the file and renames it over the final name. Throws KelvaraError.
+    // Appends the bytes to the temporary file. Throws KelvaraError "<finalPath>: <cause>".
+    void write(const QByteArray& bytes);
+
+    // Flushes the file to disk, closes it, renames it over the final name and
+    // flushes the folder. Throws KelvaraError; only a failure of that last
+    // flush leaves the new file in place (it may not survive a power cut).
     void commit();
     // The same without throwing: 0 or errno.
     int tryCommit();
+
+    // The whole cycle for bytes already in memory: nothing is left behind on failure.
+    static void replace(const QString& finalPath, const QByteArray& bytes);
 
 private:
     QString finalPath_;
     QString path_;
     int fd_ = -1;
 };
+
+// Flushes a finished file's data to disk. 0 or errno.
+int SyncFile(const QString& path);
+
+// Publishes a finished file written by someone else (a library that opens its
+// own path): flushes it, renames it over the final name and flushes the
+// folder. 0 or errno; on failure the file stays under its temporary name.
+int PublishFile(const QString& temporaryPath, const QString& finalPath);

@@ -4,6 +4,7 @@
 // stay simple to write (and to break on purpose).
 #include <QByteArray>
 #include <QColor>
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -40,9 +41,14 @@ inline QByteArray header(int screenWidth, int screenHeight)
     return out;
 }
 
+// Frames larger than this get the data of their first pixels only: the huge
+// ones are meant to be cut short by the test anyway.
+constexpr int64_t kMaxEncodedPixels = 1 << 16;
+
 // LZW data with minimum code size `codeSize`: clear, pixel, clear, pixel, ..., end.
-inline QByteArray imageData(int pixels, int colorIndex, int codeSize = 2)
+inline QByteArray imageData(int64_t pixels, int colorIndex, int codeSize = 2)
 {
+    pixels = std::min(pixels, kMaxEncodedPixels);
     const int clear = 1 << codeSize;
     const int width = codeSize + 1;
     std::vector<uint8_t> bytes;
@@ -57,7 +63,7 @@ inline QByteArray imageData(int pixels, int colorIndex, int codeSize = 2)
             bits -= 8;
         }
     };
-    for (int i = 0; i < pixels; ++i) {
+    for (int64_t i = 0; i < pixels; ++i) {
         putCode(clear);
         putCode(colorIndex);
     }
@@ -89,7 +95,7 @@ inline QByteArray frame(const Frame& f)
     put16(out, f.width);
     put16(out, f.height);
     out.append('\0');
-    out.append(imageData(f.width * f.height, f.colorIndex));
+    out.append(imageData(int64_t(f.width) * f.height, f.colorIndex));
     return out;
 }
 

@@ -110,7 +110,7 @@ TEST(GifImport, FilesThatAreNotRegularAreRefusedByName)
         {device, "not a regular file"},
         {fifo, "not a regular file"},
         {dir.file(QStringLiteral("missing.gif")), "no such file"},
-        {dir.path(), "not a regular file"},
+        {dir.path(), "Is a directory"},
     };
     for (const auto& c : cases) {
         const GifReadResult result = ReadGifFile(c.path);

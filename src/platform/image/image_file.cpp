@@ -6,11 +6,13 @@
 #include "platform/image/image_limits.h"
 #include "platform/image/jp2_resolution.h"
 #include "platform/image/magick_codec.h"
+#include "platform/replacing_file.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <string_view>
 
 namespace ImageFile {
@@ -112,15 +114,6 @@ QImage loadBitmap(QFile& file, const QString& path)
     return MagickCodec::decode(bytes, "BMP", path);
 }
 
-void commit(const QByteArray& bytes, const QString& path)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw failure(path, file.errorString());
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw failure(path, file.errorString());
-}
-
 } // namespace
 
 QImage load(const QString& path)
@@ -133,6 +126,8 @@ QImage load(const QString& path)
     QFile file(path);
     if (!file.exists())
         throw failure(path, QStringLiteral("the file does not exist"));
+    if (QFileInfo(path).isDir())
+        throw failure(path, QString::fromLocal8Bit(std::strerror(EISDIR)));
     if (!file.open(QIODevice::ReadOnly))
         throw failure(path, file.errorString());
     if (file.size() == 0)
@@ -168,7 +163,7 @@ void save(const QImage& picture, const QString& path, int dpi, const ImageSaveOp
     }
     if (format->coder == std::string_view("JP2"))
         bytes = Jp2Resolution::insert(bytes, dpi);
-    commit(bytes, path);
+    ReplacingFile::replace(path, bytes);
 }
 
 bool canLoad(const QString& path)

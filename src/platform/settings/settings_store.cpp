@@ -1,9 +1,12 @@
 #include "platform/settings/settings_store.h"
 
+#include "platform/error.h"
 #include "platform/numbers.h"
+#include "platform/replacing_file.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <cerrno>
@@ -20,9 +23,8 @@ QString key(const QString& section, const QString& name)
     return section + QLatin1Char('/') + name;
 }
 
-// Why the settings file cannot be written, in the system's words: QSettings
-// only reports that it failed.
-QString writeFailureReason(const QString& filePath)
+// Makes the folders of filePath that are missing; the cause on failure.
+QString makeFolders(const QString& filePath)
 {
     QStringList missing;
     QString existing = QFileInfo(filePath).absolutePath();
@@ -35,10 +37,44 @@ QString writeFailureReason(const QString& filePath)
         if (::mkdir(QFile::encodeName(existing).constData(), 0700) != 0 && errno != EEXIST)
             return QString::fromLocal8Bit(std::strerror(errno));
     }
-    QFile file(filePath);
-    if (!file.open(QIODevice::Append))
-        return file.errorString();
-    return QStringLiteral("the file could not be written");
+    return {};
+}
+
+// A value as an INI file holds it: plain when that reads back the same,
+// otherwise quoted with backslash escapes.
+QString iniValue(const QString& value)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9$._+-]*$"));
+    if (plain.match(value).hasMatch())
+        return value;
+    QString quoted = QStringLiteral("\"");
+    for (const QChar c : value) {
+        switch (c.unicode()) {
+        case '"': quoted += QStringLiteral("\\\""); break;
+        case '\\': quoted += QStringLiteral("\\\\"); break;
+        case '\n': quoted += QStringLiteral("\\n"); break;
+        case '\r': quoted += QStringLiteral("\\r"); break;
+        case '\t': quoted += QStringLiteral("\\t"); break;
+        default: quoted += c;
+        }
+    }
+    return quoted + u'"';
+}
+
+// The INI text of "Section/Name" -> value, one block per section.
+QByteArray iniText(const QMap<QString, QString>& values)
+{
+    QMap<QString, QStringList> sections;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const qsizetype slash = it.key().indexOf(u'/');
+        const QString section = slash < 0 ? QStringLiteral("General") : it.key().left(slash);
+        sections[section] << it.key().mid(slash + 1) + u'=' + iniValue(it.value());
+    }
+    QString text;
+    for (auto it = sections.cbegin(); it != sections.cend(); ++it)
+        text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + u'[' + it.key() + QStringLiteral("]\n")
+            + it.value().join(u'\n') + u'\n';
+    return text.toUtf8();
 }
 
 } // namespace
@@ -48,7 +84,13 @@ SettingsStore::SettingsStore(const QString& filePath)
 {
 }
 
-SettingsStore::~SettingsStore() = default;
+SettingsStore::~SettingsStore()
+{
+    // The program syncs at exit to report a failure; this only keeps changes
+    // made without a sync, and does not try again what failed.
+    if (unsynced_)
+        sync();
+}
 
 QString SettingsStore::defaultFilePath()
 {
@@ -61,28 +103,33 @@ QString SettingsStore::filePath() const
     return settings_->fileName();
 }
 
+QString SettingsStore::value(const QString& key) const
+{
+    const auto changed = changes_.constFind(key);
+    return changed != changes_.cend() ? *changed : settings_->value(key).toString();
+}
+
 int32_t SettingsStore::readInteger(const QString& section, const QString& name, int32_t fallback) const
 {
-    const QVariant value = settings_->value(key(section, name));
-    if (!value.isValid())
-        return fallback;
-    return StrToIntDef(value.toString(), fallback);
+    return StrToIntDef(value(key(section, name)), fallback);
 }
 
 void SettingsStore::writeInteger(const QString& section, const QString& name, int32_t value)
 {
-    settings_->setValue(key(section, name), value);
+    changes_[key(section, name)] = QString::number(value);
+    unsynced_ = true;
 }
 
 QString SettingsStore::readText(const QString& section, const QString& name, const QString& fallback) const
 {
-    const QString value = settings_->value(key(section, name)).toString();
-    return value.isEmpty() ? fallback : value;
+    const QString text = value(key(section, name));
+    return text.isEmpty() ? fallback : text;
 }
 
 void SettingsStore::writeText(const QString& section, const QString& name, const QString& value)
 {
-    settings_->setValue(key(section, name), value);
+    changes_[key(section, name)] = value;
+    unsynced_ = true;
 }
 
 AppSettings SettingsStore::readAppSettings() const
@@ -109,10 +156,26 @@ void SettingsStore::writeAppSettings(const AppSettings& settings)
 
 QString SettingsStore::sync()
 {
-    settings_->sync();
-    if (settings_->status() == QSettings::NoError)
-        return {};
-    return filePath() + QStringLiteral(": ") + writeFailureReason(filePath());
+    const QString path = filePath();
+    unsynced_ = false;
+    // What the file holds now (another instance may have written since), with
+    // this one's changes over it.
+    QMap<QString, QString> values;
+    const QSettings current(path, QSettings::IniFormat);
+    for (const QString& name : current.allKeys())
+        values[name] = current.value(name).toString();
+    for (auto it = changes_.cbegin(); it != changes_.cend(); ++it)
+        values[it.key()] = it.value();
+    if (const QString cause = makeFolders(path); !cause.isEmpty())
+        return path + QStringLiteral(": ") + cause;
+    try {
+        ReplacingFile::replace(path, iniText(values));
+    } catch (const KelvaraError& error) {
+        return error.message();
+    }
+    changes_.clear();
+    settings_ = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    return {};
 }
 
 double RateTimeFromStored(int32_t rateTime100)

@@ -4,8 +4,14 @@
 // AppSettings, "Setup" for the AVI Creator). Values are 32-bit integers (a
 // value that is missing or not a decimal number yields the caller's default)
 // or, for the AVI Creator's colour, a text.
+//
+// The file is written by sync() (and at destruction when changes were made
+// without a sync) like every output of the program: to a temporary name, flushed,
+// then renamed over the old file, so it is never left half-written and a
+// failure names its cause.
 #include "platform/settings/app_settings.h"
 
+#include <QMap>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -36,12 +42,16 @@ public:
     AppSettings readAppSettings() const;
     void writeAppSettings(const AppSettings& settings);
 
-    // Forces pending writes to disk. Returns "<file>: <reason>" when the file
-    // cannot be written, empty when it was.
+    // Writes the pending changes over what the file holds now. Returns
+    // "<file>: <reason>" when the file cannot be written, empty when it was.
     QString sync();
 
 private:
-    std::unique_ptr<QSettings> settings_;
+    QString value(const QString& key) const;
+
+    std::unique_ptr<QSettings> settings_;   // the file as read
+    QMap<QString, QString> changes_;        // "Section/Name" -> value, not yet written
+    bool unsynced_ = false;                 // changes made since the last sync
 };
 
 // RateTime in seconds from its stored hundredths, and back (truncated toward

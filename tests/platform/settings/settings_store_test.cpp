@@ -124,3 +124,34 @@ TEST(SettingsStore, AFileThatCannotBeWrittenIsNamedWithTheReason)
     store.writeInteger(QStringLiteral("Options"), QStringLiteral("Resolution"), 96);
     EXPECT_EQ(store.sync(), path + QStringLiteral(": Not a directory"));
 }
+
+// The file is written by our own code: what any text becomes in it must read
+// back the same, here and through QSettings, and other sections stay.
+TEST(SettingsStore, TextsRoundTripAndOtherValuesOfTheFileStay)
+{
+    test::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("k.ini"));
+    {
+        QSettings earlier(path, QSettings::IniFormat);
+        earlier.setValue(QStringLiteral("Other/Kept"), QStringLiteral("yes"));
+    }
+    const QString texts[] = {
+        QStringLiteral("$00FFFFFE"), QStringLiteral("a, b"), QStringLiteral(" padded "), QStringLiteral("say \"hi\""),
+        QStringLiteral("back\\slash"), QStringLiteral("semi;colon # hash"), QStringLiteral("Grün ✓"),
+        QStringLiteral("two\nlines"), QStringLiteral("=start"),
+    };
+    {
+        SettingsStore store(path);
+        for (int i = 0; i < int(std::size(texts)); ++i)
+            store.writeText(QStringLiteral("Setup"), QStringLiteral("T%1").arg(i), texts[i]);
+        ASSERT_EQ(store.sync(), QString());
+    }
+    const SettingsStore store(path);
+    QSettings written(path, QSettings::IniFormat);
+    for (int i = 0; i < int(std::size(texts)); ++i) {
+        const QString name = QStringLiteral("T%1").arg(i);
+        EXPECT_EQ(store.readText(QStringLiteral("Setup"), name, QString()), texts[i]) << name.toStdString();
+        EXPECT_EQ(written.value(QStringLiteral("Setup/") + name), QVariant(texts[i])) << name.toStdString();
+    }
+    EXPECT_EQ(written.value(QStringLiteral("Other/Kept")).toString(), QStringLiteral("yes"));
+}

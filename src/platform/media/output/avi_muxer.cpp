@@ -79,11 +79,44 @@ std::optional<Chunk> findChunk(QFile& file, qint64 begin, qint64 end, quint32 id
     return std::nullopt;
 }
 
-bool writeWord(QFile& file, qint64 offset, quint32 value)
+// 0 or the system's error, so a full disk is named as such.
+int writeWord(int fd, qint64 offset, quint32 value)
 {
     uchar word[4];
     qToLittleEndian(value, word);
-    return file.seek(offset) && file.write(reinterpret_cast<const char*>(word), 4) == 4;
+    const ssize_t written = ::pwrite(fd, word, 4, offset);
+    return written == 4 ? 0 : AVERROR(written < 0 ? errno : EIO);
+}
+
+// The header's words, read through QFile and written in place.
+int patchStreamHeader(QFile& file, int fd, const AviStreamHeader& header)
+{
+    const std::optional<Chunk> riff = readChunk(file, 0);
+    if (!riff || riff->id != MKTAG('R', 'I', 'F', 'F'))
+        return AVERROR_INVALIDDATA;
+    const qint64 end = riff->data + riff->size;
+    const auto headers = findChunk(file, riff->data + 4, end, MKTAG('L', 'I', 'S', 'T'), MKTAG('h', 'd', 'r', 'l'));
+    if (!headers)
+        return AVERROR_INVALIDDATA;
+    const qint64 headersEnd = headers->data + headers->size;
+    for (qint64 offset = headers->data + 4; offset < headersEnd;) {
+        const auto list = findChunk(file, offset, headersEnd, MKTAG('L', 'I', 'S', 'T'), MKTAG('s', 't', 'r', 'l'));
+        if (!list)
+            break;
+        const auto strh = findChunk(file, list->data + 4, list->data + list->size, MKTAG('s', 't', 'r', 'h'));
+        if (strh && strh->size >= 48 && readWord(file, strh->data) == MKTAG('v', 'i', 'd', 's')) {
+            int result = writeWord(fd, strh->data + 4, header.handler);
+            if (result >= 0)
+                result = writeWord(fd, strh->data + 20, quint32(header.frameTime));
+            if (result >= 0)
+                result = writeWord(fd, strh->data + 24, quint32(header.timeUnits));
+            if (result >= 0)
+                result = writeWord(fd, strh->data + 40, header.quality);
+            return result;
+        }
+        offset = list->data + list->size + (list->size & 1);
+    }
+    return AVERROR_INVALIDDATA;
 }
 
 } // namespace
@@ -235,30 +268,17 @@ int AviMuxer::finish()
 
 int PatchAviStreamHeader(const QString& path, const AviStreamHeader& header)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite))
-        return AVERROR(EIO);
-    const std::optional<Chunk> riff = readChunk(file, 0);
-    if (!riff || riff->id != MKTAG('R', 'I', 'F', 'F'))
-        return AVERROR_INVALIDDATA;
-    const qint64 end = riff->data + riff->size;
-    const auto headers = findChunk(file, riff->data + 4, end, MKTAG('L', 'I', 'S', 'T'), MKTAG('h', 'd', 'r', 'l'));
-    if (!headers)
-        return AVERROR_INVALIDDATA;
-    const qint64 headersEnd = headers->data + headers->size;
-    for (qint64 offset = headers->data + 4; offset < headersEnd;) {
-        const auto list = findChunk(file, offset, headersEnd, MKTAG('L', 'I', 'S', 'T'), MKTAG('s', 't', 'r', 'l'));
-        if (!list)
-            break;
-        const auto strh = findChunk(file, list->data + 4, list->data + list->size, MKTAG('s', 't', 'r', 'h'));
-        if (strh && strh->size >= 48 && readWord(file, strh->data) == MKTAG('v', 'i', 'd', 's')) {
-            const bool written = writeWord(file, strh->data + 4, header.handler)
-                && writeWord(file, strh->data + 20, quint32(header.frameTime))
-                && writeWord(file, strh->data + 24, quint32(header.timeUnits))
-                && writeWord(file, strh->data + 40, header.quality);
-            return written && file.flush() ? 0 : AVERROR(EIO);
-        }
-        offset = list->data + list->size + (list->size & 1);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return AVERROR(errno);
+    int result = AVERROR(EIO);
+    {
+        QFile file;
+        if (file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+            result = patchStreamHeader(file, fd, header);
     }
-    return AVERROR_INVALIDDATA;
+    // A write error the file system deferred shows here.
+    if (::close(fd) != 0 && result >= 0)
+        result = AVERROR(errno);
+    return result;
 }

@@ -46,6 +46,7 @@ struct AviVideoFile::Session {
     AviMuxer muxer;
     DibEncoder encoder;
     bool compressing = false;
+    int formatError = 0;
     // DIB bits of the frames in hand: with kRawWaiting frames waiting for
     // rawWriter and one being written, one more is packed; the pipeline
     // converts each frame before the next is packed and needs only one.
@@ -95,8 +96,10 @@ AviVideoFile::StartFailure AviVideoFile::start(const AviVideoFormat& format, boo
         return StartFailure::Encoder;
     const int result = compress ? session.muxer.startCompressed(session.encoder.context(), headerOf(format, true))
                                 : session.muxer.startRaw(format.layout, headerOf(format, false));
-    if (result < 0)
+    if (result < 0) {
+        session.formatError = result;
         return StartFailure::Format;
+    }
     if (compress)
         session.pipeline.emplace(session.encoder, session.sink());
     else
@@ -105,6 +108,8 @@ AviVideoFile::StartFailure AviVideoFile::start(const AviVideoFormat& format, boo
 }
 
 bool AviVideoFile::started() const { return session_->muxer.started(); }
+
+int AviVideoFile::formatError() const { return session_->formatError; }
 
 int AviVideoFile::addFrame(const QImage& frame, int64_t index)
 {

@@ -75,6 +75,9 @@ public:
     // included, and the header names no compressor. Once per file.
     StartFailure start(const AviVideoFormat& format, bool compress);
     bool started() const;
+    // After StartFailure::Format: the muxer's error (a write error for a
+    // full disk), so the caller can name the cause.
+    int formatError() const;
 
     // Adds frame number `index` (0, 1, 2, … in order): a picture of the
     // layout's size in Format_RGB32 or Format_RGB888. Returns 0, or the

@@ -3,8 +3,10 @@
 #include "platform/error.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 #include <cerrno>
+#include <cstring>
 #include <functional>
 #include <unistd.h>
 #include <utility>
@@ -136,6 +138,9 @@ class OpenedFile {
 public:
     explicit OpenedFile(const QString& path) : file_(path)
     {
+        // Qt's own words for a folder name no cause the system would give.
+        if (QFileInfo(path).isDir())
+            throw KelvaraError(path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(EISDIR)));
         if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
             throw KelvaraError(path + QStringLiteral(": ") + file_.errorString());
     }

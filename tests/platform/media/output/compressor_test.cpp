@@ -99,13 +99,17 @@ TEST(CompressorOptions, NumbersBooleansAndNamedConstantsAreOffered)
     const CompressorOption* deterministic = findOption(options, "non_deterministic");
     ASSERT_NE(deterministic, nullptr);
     EXPECT_EQ(deterministic->kind, CompressorOption::Kind::Boolean);
-    const CompressorOption* context = findOption(CompressorOptions(avcodec_find_encoder_by_name("ffvhuff")), "context");
+    // The options must outlive the pointer into them.
+    const std::vector<CompressorOption> ffvhuff = CompressorOptions(avcodec_find_encoder_by_name("ffvhuff"));
+    const CompressorOption* context = findOption(ffvhuff, "context");
     ASSERT_NE(context, nullptr);
     EXPECT_EQ(context->kind, CompressorOption::Kind::Integer);
 
     const std::vector<CompressorOption> x264 = CompressorOptions(avcodec_find_encoder_by_name("libx264"));
     if (!x264.empty()) {
-        EXPECT_EQ(findOption(x264, "crf")->kind, CompressorOption::Kind::Real);
+        const CompressorOption* crf = findOption(x264, "crf");
+        ASSERT_NE(crf, nullptr);
+        EXPECT_EQ(crf->kind, CompressorOption::Kind::Real);
         EXPECT_EQ(findOption(x264, "preset"), nullptr) << "strings are not offered";
     }
 }
