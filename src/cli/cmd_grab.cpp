@@ -16,6 +16,20 @@
 
 namespace {
 
+constexpr CliOption kOptions[] = {
+    {"--out-dir", "DIR", "where the pictures go (created when missing)"},
+    {"--in", "SECONDS", "the first position, in seconds (to 0.0000001 s)"},
+    {"--out", "SECONDS", "the last position: sampling stops before it"},
+    {"--every", "SECONDS", "the step between two pictures"},
+    {"--in-frame", "F", "the first position, as a frame number (AVI files)"},
+    {"--out-frame", "F", "the last position, as a frame number"},
+    {"--every-frames", "N", "the step between two pictures, in frames"},
+    {"--format", "EXT", "the file type of the pictures (default bmp)"},
+    {"--stamp", "0..3", "the position text in the file names: 0 _hh-mm-ss-ff, 1 _hh.mm.ss,ff,\n"
+                        "2 [hh-mm-ss-ff], 3 [hh.mm.ss,ff] (default 0)"},
+    {"--overwrite", nullptr, "replace pictures that exist"},
+};
+
 int64_t seconds(const QString& option, const QString& text)
 {
     const std::optional<int64_t> value = DecimalSecondsToMediaTime(text);
@@ -35,9 +49,8 @@ struct GrabOptions {
     std::optional<QString> in, out, every, inFrame, outFrame, everyFrames;
 };
 
-GrabOptions parse(const QStringList& args)
+GrabOptions parse(const CommandLine& line)
 {
-    CommandLine line(args);
     GrabOptions options;
     options.outDir = line.takeOption(QStringLiteral("--out-dir")).value_or(QString());
     options.extension = line.takeOption(QStringLiteral("--format")).value_or(QStringLiteral("bmp"));
@@ -51,7 +64,7 @@ GrabOptions parse(const QStringList& args)
     options.everyFrames = line.takeOption(QStringLiteral("--every-frames"));
     const QStringList positionals = line.positionals();
     if (positionals.size() != 1 || options.outDir.isEmpty())
-        throw KelvaraError(QStringLiteral("grab needs one VIDEO and --out-dir DIR"));
+        throw UsageError(QStringLiteral("grab needs one VIDEO and --out-dir DIR"));
     options.video = positionals.first();
     if (options.stamp < 0 || options.stamp > 3)
         throw KelvaraError(QStringLiteral("--stamp must be 0..3"));
@@ -91,11 +104,9 @@ QString invalidRangeReason(const GrabOptions& options, const RangeRequest& range
     return QStringLiteral("%1 must lie before the end of the video (%2)").arg(out, length);
 }
 
-} // namespace
-
-int runGrab(const QStringList& args)
+int runGrab(const CommandLine& line, Console& console)
 {
-    const GrabOptions options = parse(args);
+    const GrabOptions options = parse(line);
     const uint32_t frameCount = IsAviFile(options.video) ? AviVideoFrameCount(options.video) : 0;
     MediaEngine engine(nullptr, MediaEngine::Sound::Mute);
     engine.connectFile(options.video);
@@ -132,7 +143,7 @@ int runGrab(const QStringList& args)
             failure = error.message();
             return SampleResult::Failed;
         }
-        printProgress(QStringLiteral("grab: %1").arg(QFileInfo(path).fileName()));
+        console.progress(QStringLiteral("grab: %1").arg(QFileInfo(path).fileName()));
         if (!EnoughFreeSpace(path)) {
             failure = QStringLiteral("Not enough free disk space. Process is stopped.");
             return SampleResult::LastSample;
@@ -142,6 +153,17 @@ int runGrab(const QStringList& args)
     const RangeEnd end = RunRange(range, source, hooks);
     if (end == RangeEnd::Completed)
         return 0;
-    printError(failure.isEmpty() ? options.video + QStringLiteral(": a frame could not be decoded") : failure);
+    console.error(failure.isEmpty() ? options.video + QStringLiteral(": a frame could not be decoded") : failure);
     return 1;
 }
+
+} // namespace
+
+const CliSubcommand kGrabCommand{
+    "grab",
+    "VIDEO --out-dir DIR (--in S --out S --every S | --in-frame F --out-frame F --every-frames N)"
+    " [--format EXT] [--stamp 0..3] [--overwrite]",
+    "Saves pictures of VIDEO sampled over a range, as the video window's range capture\n"
+    "does in Save mode: the same positions and the same file names (base name \"movie_avi\"\n"
+    "for movie.avi, then the position text, then the extension).",
+    kOptions, "grab movie.avi --out-dir frames --in 10 --out 20 --every 0.5 --format png", runGrab};
