@@ -68,7 +68,7 @@ QString manSubcommand(const CliSubcommand& command)
         page += QStringLiteral(".TP\n\\fB%1\\fR").arg(roff(QLatin1String(option.name)));
         if (option.argument)
             page += QStringLiteral(" \\fI%1\\fR").arg(roff(QLatin1String(option.argument)));
-        page += u'\n' + roff(QString::fromUtf8(option.help)).replace(u'\n', QStringLiteral("\n.br\n")) + u'\n';
+        page += u'\n' + roff(QString::fromUtf8(option.help)).replace(u'\n', u' ') + u'\n';
     });
     if (command.appendix)
         page += QStringLiteral(".PP\n.nf\n") + roff(command.appendix()) + QStringLiteral("\n.fi\n");

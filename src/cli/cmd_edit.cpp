@@ -14,8 +14,8 @@
 namespace {
 
 constexpr CliOption kOptions[] = {
-    {"--op", "OP", "the operation: resize:W:H:FILTER (FILTER 0..9 in the editor's list order; 0 keeps a\n"
-                   "side), crop:L:T:W:H, rotate:DEG[:smooth] (counter-clockwise),\n"
+    {"--op", "OP", "the operation: resize:W:H:FILTER (FILTER 0..9 in the editor's list order; a side\n"
+                   "of 0 stays as it is), crop:L:T:W:H, rotate:DEG[:smooth] (counter-clockwise),\n"
                    "flip:h, flip:v, equalize, negative, contrast:A, brightness:V, rgb:R:G:B,\n"
                    "hsv:H:S:V or hsl:H:S:L"},
     {"--out-dir", "DIR", "where the edited pictures go (created when missing)"},
@@ -31,7 +31,7 @@ const CliSubcommand kEditCommand{
     "edit", "FRAME... --op OP --out-dir DIR [--format EXT] [--overwrite]",
     "Applies one of the image editor's operations to each picture FRAME and writes the\n"
     "result into DIR under the input's base name.",
-    kOptions, "edit *.png --op resize:320:0:2 --out-dir small", runEdit};
+    kOptions, "edit *.png --op resize:320:180:2 --out-dir small", runEdit};
 
 namespace {
 
