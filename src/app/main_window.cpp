@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMenuBar>
@@ -52,9 +53,15 @@ constexpr CommandItem kCommandItems[] = {
     {TForm1::Command::SplitAvi, "SplitAVI1"},
 };
 
-QString applicationFolderFile(const QString& name)
+// The user guide: beside the program in a build, in the data folder once
+// installed.
+QString userGuide()
 {
-    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
+    const QDir programFolder(QCoreApplication::applicationDirPath());
+    const QString beside = programFolder.filePath(QStringLiteral("TORVISH.html"));
+    const QString installed = QDir::cleanPath(
+        programFolder.filePath(QStringLiteral(KELVARA_INSTALLED_GUIDE_FOLDER "/TORVISH.html")));
+    return QFileInfo::exists(beside) || !QFileInfo::exists(installed) ? beside : installed;
 }
 
 } // namespace
@@ -300,7 +307,7 @@ void TForm1::Exit1Click()
 
 void TForm1::Content1Click()
 {
-    const QString guide = applicationFolderFile(QStringLiteral("TORVISH.html"));
+    const QString guide = userGuide();
     if (!QFileInfo::exists(guide)) {
         dialogs_.error(guide + QStringLiteral(": the help guide is missing"));
         return;
