@@ -122,6 +122,7 @@ DebugHooks ParseDebugHooks(const QStringList& arguments)
     hooks.page = wholeNumber(parser, QStringLiteral("page"));
     hooks.select = wholeNumber(parser, QStringLiteral("select"));
     hooks.demoFrames = wholeNumber(parser, QStringLiteral("demo-frames")).value_or(0);
+    hooks.files = parser.positionalArguments();
     return hooks;
 }
 

@@ -20,6 +20,9 @@ struct DebugHooks {
     std::optional<int> page;
     std::optional<int> select;
     int demoFrames = 0;
+    // FILE... given on the command line (as the desktop passes them): opened
+    // as File > "Open" would.
+    QStringList files;
 };
 
 // Reads the hooks from the program's arguments (the first is the program).

@@ -6,6 +6,7 @@
 #include "app/options_dialog.h"
 #include "app/page_placeholders.h"
 #include "app/product_links.h"
+#include "app/recent_files.h"
 #include "frames/frame_store.h"
 #include "frames/frame_store_panel.h"
 #include "frames/work_folder.h"
@@ -70,6 +71,7 @@ TForm1::TForm1(Dialogs& dialogs, SettingsStore& store, const QString& documentsF
     : QMainWindow(parent),
       dialogs_(dialogs),
       store_(store),
+      recentFiles_(std::make_unique<RecentFiles>(store)),
       frameStore_(new FrameStore(this)),
       controlTimer_(new QTimer(this)),
       openUrl_([](const QUrl& url) { QDesktopServices::openUrl(url); })
@@ -84,6 +86,9 @@ TForm1::TForm1(Dialogs& dialogs, SettingsStore& store, const QString& documentsF
     resize(kMinimumWidth, kMinimumHeight);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+    addShortcuts();
+    acceptDroppedFiles();
+    restoreWindowState();
 
     createWorkFolder(documentsFolder);
     // Read even when the work folder failed, so that the values written at
@@ -165,6 +170,7 @@ void TForm1::buildMenus()
     handle("Emailus1", &TForm1::Emailus1Click);
     handle("Webpage1", &TForm1::Webpage1Click);
     handle("About1", &TForm1::About1Click);
+    buildRecentFilesMenu(menuBar()->findChild<QMenu*>(QStringLiteral("File1")));
 }
 
 QWidget* TForm1::buildCentralArea()
@@ -349,6 +355,7 @@ void TForm1::closeEvent(QCloseEvent* event)
         frameStore_->setWorkFolder(QString());
     }
     panel_->view()->clearThumbnails();
+    saveWindowState();
     // Written again at destruction; here a failure can still be shown.
     store_.writeAppSettings(settings_);
     if (const QString failure = store_.sync(); !failure.isEmpty())

@@ -98,6 +98,7 @@ private:
     void copyToCapturedFrames();
     void addImage();
     void addImageSeries();
+    void addPictureFiles(const QStringList& paths);
     void addEmptyImage();
     void removeCurrent();
     void removeAll();

@@ -495,6 +495,8 @@ TEST(OpenRouting, GoesByTheLowerCasedExtension)
     EXPECT_EQ(RouteOpenedFile("a.VOB"), OpenTarget::WmvWindow);
     EXPECT_EQ(RouteOpenedFile("a.mov"), OpenTarget::WmvWindow);
     EXPECT_EQ(RouteOpenedFile("a.gif"), OpenTarget::GifImport);
+    for (const char* picture : {"a.PNG", "a.jpg", "/p/a.bmp", "a.tiff"})
+        EXPECT_EQ(RouteOpenedFile(QString::fromLatin1(picture)), OpenTarget::Picture) << picture;
     for (const char* other : {"a.mp4", "a.M4V", "a.mkv", "a.webm", "a.ts", "a.flv", "no-extension"})
         EXPECT_EQ(RouteOpenedFile(QString::fromLatin1(other)), OpenTarget::VideoWindow) << other;
     const QStringList filters = VideoOpenFilters();
