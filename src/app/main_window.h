@@ -68,8 +68,8 @@ public:
     // on the window, "Recent files" and the command line: a picture joins the
     // frame store; a video or GIF becomes the current source file, heads
     // "Recent files" and goes to `mediaOpener`.
+    // Failures are shown in the error box.
     void openFile(const QString& path);
-    RecentFiles& recentFiles() { return *recentFiles_; }
 
     void installCommand(Command command, std::function<void()> handler);
     QAction* commandAction(Command command) const;

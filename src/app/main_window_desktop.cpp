@@ -40,19 +40,20 @@ constexpr MenuShortcut kMenuShortcuts[] = {
 
 void TForm1::openFile(const QString& path)
 {
-    if (RouteOpenedFile(path) == OpenTarget::Picture) {
-        try {
+    // Drops and menu entries run from the event loop: nothing may escape.
+    try {
+        if (RouteOpenedFile(path) == OpenTarget::Picture) {
             frameStore_->addFrame(ImageFile::load(path), QFileInfo(path).completeBaseName());
-        } catch (const KelvaraError& failure) {
-            dialogs_.error(failure.message());
+            return;
         }
-        return;
+        currentSourceFile = path;
+        recentFiles_->add(path);
+        fillRecentFilesMenu();
+        if (mediaOpener)
+            mediaOpener(path);
+    } catch (const KelvaraError& failure) {
+        dialogs_.error(failure.message());
     }
-    currentSourceFile = path;
-    recentFiles_->add(path);
-    fillRecentFilesMenu();
-    if (mediaOpener)
-        mediaOpener(path);
 }
 
 void TForm1::addShortcuts()

@@ -122,6 +122,21 @@ TEST_F(DesktopHabits, DroppedFilesGoWhereOpenSendsThem)
     EXPECT_FALSE(enter.isAccepted());
 }
 
+TEST_F(DesktopHabits, AnUnreadableDroppedPictureIsReportedAndTheOthersStillGoIn)
+{
+    const QString broken = files.file(QStringLiteral("broken.png"));
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("\x89PNG\r\n\x1a\n not a picture");
+    file.close();
+    ASSERT_TRUE(dropFiles(form.get(), {broken, picture(QStringLiteral("good.png"), 1)}));
+    ASSERT_TRUE(test::waitUntil([&] { return form->frameStore().count() == 1; }));
+    const QStringList errors = dialogs.texts(ScriptedDialogs::Kind::Error);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.first().startsWith(broken + QStringLiteral(": "))) << errors.first().toStdString();
+    EXPECT_EQ(form->frameStore().captions(), QStringList{"good"});
+}
+
 TEST_F(DesktopHabits, PicturesDroppedOnTheAviCreatorsListGoInAtTheDropPoint)
 {
     TfAviCreator& creator = InstallAviCreator(*form, *store);
