@@ -157,6 +157,21 @@ TEST(CliOptions, ProgressIsPlainLinesOffATerminalAndQuietSilencesIt)
     EXPECT_EQ(quiet.err, "");
 }
 
+TEST(CliOptions, ProgressOnATerminalIsOneLineRewrittenInPlace)
+{
+    test::ScratchDir dir;
+    const QString a = dir.file("a.png"), b = dir.file("b.png");
+    ASSERT_TRUE(test::patternImage(8, 6, 1).save(a));
+    ASSERT_TRUE(test::patternImage(8, 6, 2).save(b));
+    // script(1) runs the tool on a pseudo-terminal and copies what it shows.
+    const QString command = QStringLiteral("'%1' transition '%2' '%3' --kind 1 --steps 2 --out-dir '%4' 2>&1")
+                                .arg(test::cliPath(), a, b, dir.file("out"));
+    const test::ToolResult shown = test::runTool(QStringLiteral("script"), {"-qec", command, "/dev/null"});
+    ASSERT_EQ(shown.exitCode, 0) << shown.output.toStdString();
+    // Each step overwrites the last and the line ends once, at the end.
+    EXPECT_TRUE(shown.output.endsWith("\r1/2\x1b[K\r2/2\x1b[K\r\n")) << shown.output.toStdString();
+}
+
 TEST(CliOptions, ManPageIsValidRoffNamingEveryOption)
 {
     const CliRun page = cli({"--man"});
