@@ -4,13 +4,11 @@
 #include <QPainterPath>
 #include <QPixmap>
 
-namespace {
-
-QPixmap drawIcon(int size)
+QImage AppIconImage(int size)
 {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
+    QImage picture(size, size, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
     const double s = size / 64.0;
     painter.scale(s, s);
@@ -42,15 +40,14 @@ QPixmap drawIcon(int size)
     hills.closeSubpath();
     painter.setBrush(QColor(60, 150, 70));
     painter.drawPath(hills);
-    return pixmap;
+    painter.end();
+    return picture;
 }
-
-} // namespace
 
 QIcon AppIcon()
 {
     QIcon icon;
     for (int size : {16, 24, 32, 48, 64, 128})
-        icon.addPixmap(drawIcon(size));
+        icon.addPixmap(QPixmap::fromImage(AppIconImage(size)));
     return icon;
 }

@@ -162,6 +162,7 @@ DebugHooks ParseDebugHooks(const QStringList& arguments)
     hooks.select = wholeNumber(parser, QStringLiteral("select"));
     hooks.demoFrames = wholeNumber(parser, QStringLiteral("demo-frames")).value_or(0);
     hooks.dvd = parser.value(QStringLiteral("dvd"));
+    hooks.files = parser.positionalArguments();
     return hooks;
 }
 

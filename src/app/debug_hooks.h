@@ -24,6 +24,9 @@ struct DebugHooks {
     std::optional<int> select;
     int demoFrames = 0;
     QString dvd;
+    // FILE... given on the command line (as the desktop passes them): opened
+    // as File > "Open" would.
+    QStringList files;
 };
 
 // The picture and caption of demo frame `number` (from 0).

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QStandardPaths>
+#include <QTimer>
 #include <cstdio>
 
 int main(int argc, char** argv)
@@ -50,6 +51,12 @@ int main(int argc, char** argv)
     InstallVideoCapture(form);
     InstallMotionDetector(form);
     form.show();
+    // Files the desktop hands over ("Open with", a double click): once the
+    // windows are up, as if each were chosen with File > "Open".
+    QTimer::singleShot(0, &form, [&form, files = hooks.files] {
+        for (const QString& file : files)
+            form.openFile(file);
+    });
     RunDebugHooks(form, hooks);
     return app.exec();
 }

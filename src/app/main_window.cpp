@@ -7,6 +7,7 @@
 #include "app/page_placeholders.h"
 #include "app/product_links.h"
 #include "frames/frame_recovery.h"
+#include "app/recent_files.h"
 #include "frames/frame_store.h"
 #include "frames/frame_store_panel.h"
 #include "frames/work_folder.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMenuBar>
@@ -65,9 +67,15 @@ QString problemList(const QString& heading, const QStringList& problems)
     return text;
 }
 
-QString applicationFolderFile(const QString& name)
+// The user guide: beside the program in a build, in the data folder once
+// installed.
+QString userGuide()
 {
-    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
+    const QDir programFolder(QCoreApplication::applicationDirPath());
+    const QString beside = programFolder.filePath(QStringLiteral("TORVISH.html"));
+    const QString installed = QDir::cleanPath(
+        programFolder.filePath(QStringLiteral(KELVARA_INSTALLED_GUIDE_FOLDER "/TORVISH.html")));
+    return QFileInfo::exists(beside) || !QFileInfo::exists(installed) ? beside : installed;
 }
 
 } // namespace
@@ -76,6 +84,7 @@ TForm1::TForm1(Dialogs& dialogs, SettingsStore& store, const QString& documentsF
     : QMainWindow(parent),
       dialogs_(dialogs),
       store_(store),
+      recentFiles_(std::make_unique<RecentFiles>(store)),
       frameStore_(new FrameStore(this)),
       controlTimer_(new QTimer(this)),
       openUrl_([](const QUrl& url) { QDesktopServices::openUrl(url); })
@@ -90,6 +99,9 @@ TForm1::TForm1(Dialogs& dialogs, SettingsStore& store, const QString& documentsF
     resize(kMinimumWidth, kMinimumHeight);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+    addShortcuts();
+    acceptDroppedFiles();
+    restoreWindowState();
 
     createWorkFolder(documentsFolder);
     // Read even when the work folder failed, so that the values written at
@@ -209,6 +221,7 @@ void TForm1::buildMenus()
     handle("Emailus1", &TForm1::Emailus1Click);
     handle("Webpage1", &TForm1::Webpage1Click);
     handle("About1", &TForm1::About1Click);
+    buildRecentFilesMenu(menuBar()->findChild<QMenu*>(QStringLiteral("File1")));
 }
 
 QWidget* TForm1::buildCentralArea()
@@ -351,7 +364,7 @@ void TForm1::Exit1Click()
 
 void TForm1::Content1Click()
 {
-    const QString guide = applicationFolderFile(QStringLiteral("TORVISH.html"));
+    const QString guide = userGuide();
     if (!QFileInfo::exists(guide)) {
         dialogs_.error(guide + QStringLiteral(": the help guide is missing"));
         return;
@@ -393,6 +406,7 @@ void TForm1::closeEvent(QCloseEvent* event)
         frameStore_->setWorkFolder(QString());
     }
     panel_->view()->clearThumbnails();
+    saveWindowState();
     // Written again at destruction; here a failure can still be shown.
     store_.writeAppSettings(settings_);
     if (const QString failure = store_.sync(); !failure.isEmpty())

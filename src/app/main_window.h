@@ -26,6 +26,8 @@ class TfOptions;
 class WorkFolder;
 
 class HelpWindow;
+class QMenu;
+class RecentFiles;
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -59,6 +61,15 @@ public:
     QString importedGifName;
     // File > Open hands a chosen ".gif" file here (the GIF page's import).
     std::function<void(const QString& path)> gifImporter;
+    // Sends a video or GIF to the window of its kind (installed with the video window).
+    std::function<void(const QString& path)> mediaOpener;
+
+    // Opens a file as File > "Open" does, for the open dialog, files dropped
+    // on the window, "Recent files" and the command line: a picture joins the
+    // frame store; a video or GIF becomes the current source file, heads
+    // "Recent files" and goes to `mediaOpener`.
+    // Failures are shown in the error box.
+    void openFile(const QString& path);
 
     void installCommand(Command command, std::function<void()> handler);
     QAction* commandAction(Command command) const;
@@ -98,6 +109,14 @@ private:
     void createWorkFolder(const QString& documentsFolder);
     void offerAbandonedFrames();
     void buildMenus();
+    // Desktop habits: shortcuts, dropped files, "Recent files", and the
+    // window's size, position and page kept between runs.
+    void addShortcuts();
+    void acceptDroppedFiles();
+    void buildRecentFilesMenu(QMenu* fileMenu);
+    void fillRecentFilesMenu();
+    void restoreWindowState();
+    void saveWindowState();
     QWidget* buildCentralArea();
     void buildControlTable();
     void runCommand(Command command);
@@ -107,6 +126,8 @@ private:
     SettingsStore& store_;
     AppSettings settings_;
     std::unique_ptr<WorkFolder> workFolder_;
+    std::unique_ptr<RecentFiles> recentFiles_;
+    QMenu* recentMenu_ = nullptr;
     FrameStore* frameStore_;
     FrameStorePanel* panel_ = nullptr;
     QTabWidget* pages_ = nullptr;

@@ -35,26 +35,30 @@ Tform_video& InstallVideoWindows(TForm1& form)
     auto* video = new Tform_video(form.frameStore(), form.settings(), form.dialogs(), &form);
     video->saveChooser = imageSaveDialogChooser(video);
 
-    form.installCommand(TForm1::Command::OpenFile, [&form, video] {
+    form.mediaOpener = [&form, video](const QString& path) {
+        switch (RouteOpenedFile(path)) {
+        case OpenTarget::VideoWindow:
+            openInVideoWindow(*video, path);
+            break;
+        case OpenTarget::WmvWindow:
+            openInWmvWindow(form, path);
+            break;
+        case OpenTarget::GifImport:
+            if (form.gifImporter)
+                form.gifImporter(path);
+            break;
+        case OpenTarget::Picture:
+            break;   // the main window keeps pictures itself
+        }
+    };
+    form.installCommand(TForm1::Command::OpenFile, [&form] {
         const QString folder = QFileInfo(form.currentSourceFile).absolutePath();
         const std::optional<QString> chosen = form.dialogs().openFile(
             QStringLiteral("Open"), form.currentSourceFile.isEmpty() ? QString() : folder, VideoOpenFilters());
         if (!chosen)
             return;
         QCoreApplication::processEvents();
-        form.currentSourceFile = *chosen;
-        switch (RouteOpenedFile(*chosen)) {
-        case OpenTarget::VideoWindow:
-            openInVideoWindow(*video, *chosen);
-            break;
-        case OpenTarget::WmvWindow:
-            openInWmvWindow(form, *chosen);
-            break;
-        case OpenTarget::GifImport:
-            if (form.gifImporter)
-                form.gifImporter(*chosen);
-            break;
-        }
+        form.openFile(*chosen);
     });
     return *video;
 }

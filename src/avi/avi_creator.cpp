@@ -5,7 +5,9 @@
 #include "avi/preview_form.h"
 #include "avi/slide_show_sinks.h"
 #include "platform/error.h"
+#include "platform/image/image_file.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/file_drop.h"
 #include "platform/ui/guards.h"
 #include "platform/ui/thumbnail_view.h"
 
@@ -89,6 +91,13 @@ void TfAviCreator::connectControls()
     connect(writeAvi_, &QPushButton::clicked, this, &TfAviCreator::btWriteAviClick);
     connect(stop_, &QPushButton::clicked, this, &TfAviCreator::btStopClick);
     connect(controlTimer_, &QTimer::timeout, this, &TfAviCreator::ControlTimerTimer);
+    // Pictures dropped on the list go in front of the slide under the
+    // pointer, or after the last one.
+    new FileDrop(slideView_->viewport(), [](const QString& path) { return ImageFile::canLoad(path); },
+                 [this](const QStringList& paths, QPoint position) {
+                     const QModelIndex under = slideView_->indexAt(position);
+                     insertFiles(under.isValid() ? under.row() : slides_.count(), paths);
+                 });
 
     connect(effect_, &QComboBox::currentIndexChanged, this, [this](int kind) {
         if (!showingSlide_ && slides_.setCurrentEffect(uint32_t(std::max(kind, 0))))
@@ -137,8 +146,12 @@ void TfAviCreator::showSize()
 void TfAviCreator::btInsertClick()
 {
     const QStringList files = dialogs_.openFiles(QStringLiteral("Open"), QString(), insertFilters());
-    if (files.isEmpty())
-        return;
+    if (!files.isEmpty())
+        insertFiles(slideView_->selectedIndex(), files);
+}
+
+void TfAviCreator::insertFiles(int at, const QStringList& files)
+{
     BusyCursor busy;
     ProgressBarGuard bar(progress_, 100);
     const auto thumbnail = [this](int index, const QImage& picture) {
@@ -146,7 +159,7 @@ void TfAviCreator::btInsertClick()
     };
     SlideInsertion inserted;
     try {
-        inserted = InsertSlideFiles(slides_, slideView_->selectedIndex(), files, defaultsForNewSlides(),
+        inserted = InsertSlideFiles(slides_, at, files, defaultsForNewSlides(),
                                     LoadSlidePicture, thumbnail, ScaledBarProgressReport(bar));
     } catch (const KelvaraError& failure) {
         dialogs_.error(failure.message());

@@ -71,6 +71,9 @@ protected:
 private:
     void buildWindow();
     void connectControls();
+    // Inserts a slide for each picture file in front of slide `at` (the
+    // selection for "Insert", the drop point for dropped files).
+    void insertFiles(int at, const QStringList& files);
     void refillCodecs();
     void chooseCodec();
     void currentChanged();

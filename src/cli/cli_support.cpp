@@ -1,5 +1,6 @@
 #include "cli/cli_support.h"
 
+#include "cli/cli_options.h"
 #include "platform/error.h"
 
 #include <QFileInfo>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <stdexcept>
 #include <unistd.h>
 
 namespace {
@@ -30,40 +32,89 @@ QSize parseSize(const QString& text, int maxSide, const QString& problem)
 
 } // namespace
 
-std::optional<QString> CommandLine::takeOption(const QString& name)
+CommandLine::CommandLine(const CliSubcommand& command, const QStringList& args) : command_(command)
 {
-    const int index = args_.indexOf(name);
-    if (index < 0)
-        return std::nullopt;
-    if (index + 1 >= args_.size())
-        throw KelvaraError(name + QStringLiteral(" needs a value"));
-    const QString value = args_.at(index + 1);
-    args_.remove(index, 2);
-    return value;
-}
-
-bool CommandLine::takeFlag(const QString& name)
-{
-    return args_.removeAll(name) > 0;
-}
-
-QStringList CommandLine::positionals() const
-{
-    for (const QString& arg : args_) {
-        if (arg.startsWith(QStringLiteral("--")))
-            throw KelvaraError(QStringLiteral("unknown option ") + arg);
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args.at(i);
+        if (!arg.startsWith(QStringLiteral("--"))) {
+            positionals_.append(arg);
+            continue;
+        }
+        const CliOption* option = FindCliOption(command, arg);
+        if (!option)
+            throw UsageError(QStringLiteral("unknown option ") + arg);
+        if (given_.count(arg))
+            throw UsageError(arg + QStringLiteral(" given twice"));
+        if (option->argument && i + 1 >= args.size())
+            throw UsageError(arg + QStringLiteral(" needs a value"));
+        given_[arg] = option->argument ? args.at(++i) : QString();
     }
-    return args_;
 }
 
-void printError(const QString& message)
+void CommandLine::checkDeclared(const QString& name, bool withArgument) const
 {
+    const CliOption* option = FindCliOption(command_, name);
+    if (!option || (option->argument != nullptr) != withArgument)
+        throw std::logic_error(QStringLiteral("%1 does not declare %2 as %3")
+                                   .arg(QLatin1String(command_.name), name,
+                                        withArgument ? QStringLiteral("an option") : QStringLiteral("a flag"))
+                                   .toStdString());
+}
+
+std::optional<QString> CommandLine::takeOption(const QString& name) const
+{
+    checkDeclared(name, true);
+    const auto found = given_.find(name);
+    return found == given_.end() ? std::nullopt : std::optional<QString>(found->second);
+}
+
+bool CommandLine::takeFlag(const QString& name) const
+{
+    checkDeclared(name, false);
+    return given_.count(name) > 0;
+}
+
+Console::~Console()
+{
+    endProgressLine();
+}
+
+Console::Progress Console::styleFor(bool quiet)
+{
+    if (quiet)
+        return Progress::Silent;
+    return isatty(fileno(stderr)) ? Progress::UpdatingLine : Progress::Lines;
+}
+
+void Console::progress(const QString& message)
+{
+    switch (style_) {
+    case Progress::Silent:
+        return;
+    case Progress::Lines:
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+        return;
+    case Progress::UpdatingLine:
+        // Back to the start of the line, the new text, then clear what a
+        // longer earlier text left to its right.
+        std::fprintf(stderr, "\r%s\x1b[K", qPrintable(message));
+        std::fflush(stderr);
+        lineOpen_ = true;
+        return;
+    }
+}
+
+void Console::error(const QString& message)
+{
+    endProgressLine();
     std::fprintf(stderr, "kelvara-cli: %s\n", qPrintable(message));
 }
 
-void printProgress(const QString& message)
+void Console::endProgressLine()
 {
-    std::fprintf(stderr, "%s\n", qPrintable(message));
+    if (lineOpen_)
+        std::fputc('\n', stderr);
+    lineOpen_ = false;
 }
 
 void checkOutputFree(const QString& path, bool overwrite)

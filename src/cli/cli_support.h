@@ -1,5 +1,7 @@
 #pragma once
-// Small helpers shared by the kelvara-cli subcommands.
+// Small helpers shared by the kelvara-cli subcommands: the parsed command
+// line, the standard-error console, and the value parsers.
+#include "platform/error.h"
 #include "platform/media/output/dib_frame.h"
 
 #include <QColor>
@@ -7,29 +9,67 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <optional>
 
 class QImageReader;
+struct CliSubcommand;
 
-class CommandLine {
-public:
-    explicit CommandLine(QStringList args) : args_(std::move(args)) {}
-
-    // Removes "--name VALUE" and returns VALUE; nullopt when absent. A missing
-    // value raises KelvaraError.
-    std::optional<QString> takeOption(const QString& name);
-    // Removes "--name" and says whether it was there.
-    bool takeFlag(const QString& name);
-    // What is left: the positional arguments. An unknown "--option" raises KelvaraError.
-    QStringList positionals() const;
-
-private:
-    QStringList args_;
+// A command line that does not say what to do (an unknown option, a missing
+// argument or value): exit status 2 and a pointer to --help.
+struct UsageError : KelvaraError {
+    using KelvaraError::KelvaraError;
 };
 
-// Prints one line to stderr.
-void printError(const QString& message);
-void printProgress(const QString& message);
+// One subcommand's arguments, parsed against its option table. The parser
+// raises UsageError for an option the table does not have, one given twice,
+// or one without its value; asking for an option the table does not declare
+// is a programming error (std::logic_error), so the table and the code that
+// reads it cannot drift apart.
+class CommandLine {
+public:
+    CommandLine(const CliSubcommand& command, const QStringList& args);
+
+    // The value of "--name VALUE"; nullopt when absent.
+    std::optional<QString> takeOption(const QString& name) const;
+    // Whether the flag "--name" was given.
+    bool takeFlag(const QString& name) const;
+    // The arguments that are not options, in order.
+    QStringList positionals() const { return positionals_; }
+
+private:
+    void checkDeclared(const QString& name, bool withArgument) const;
+
+    const CliSubcommand& command_;
+    std::map<QString, QString> given_;   // flags map to an empty value
+    QStringList positionals_;
+};
+
+// Standard error for one run: progress either as plain lines, as one line
+// rewritten in place (when standard error is a terminal), or not at all
+// (--quiet); error lines always.
+class Console {
+public:
+    enum class Progress { Lines, UpdatingLine, Silent };
+
+    explicit Console(Progress style) : style_(style) {}
+    ~Console();
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
+
+    // Lines for a pipe or a file, one updating line for a terminal.
+    static Progress styleFor(bool quiet);
+
+    void progress(const QString& message);
+    // "kelvara-cli: MESSAGE" on a line of its own.
+    void error(const QString& message);
+
+private:
+    void endProgressLine();
+
+    Progress style_;
+    bool lineOpen_ = false;
+};
 
 // Fails with "FILE exists (use --overwrite)" unless overwriting is allowed.
 void checkOutputFree(const QString& path, bool overwrite);

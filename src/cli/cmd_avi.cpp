@@ -17,44 +17,28 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <cstdio>
 #include <memory>
 
 namespace {
 
-constexpr int kExitUsage = 2;
 // The longest slide time accepted: an hour.
 constexpr double kMaxSeconds = 3600;
 
-const char* const kHelp =
-    "usage: kelvara-cli avi SLIDE... --out FILE --size WxH [options]\n"
-    "\n"
-    "Writes a slide show of the pictures SLIDE..., in order, each entered by the\n"
-    "same transition and shown for the same time, as the AVI Creator's \"Write AVI\" does.\n"
-    "FILE.avi is an AVI file; FILE.mp4 and FILE.mkv get that container instead.\n"
-    "\n"
-    "  --out FILE            the file to write (.avi, .mp4 or .mkv)\n"
-    "  --size WxH            the frame size, sides 1..65535\n"
-    "  --fps TEXT            frames per second, the whole part of TEXT (default 16; 23.976 gives 23)\n"
-    "  --codec FOURCC        a compressor of `kelvara-cli compressors` (default: No Compression for\n"
-    "                        .avi, H264 for .mp4 and .mkv)\n"
-    "  --quality NAME        Highest, \"Very High\", High, Medium or Low (default High)\n"
-    "  --bits N              AVI pixel format: 1, 4, 8, 24 or 32 bits (default 24)\n"
-    "  --effect K|random     transition kind 0..159 into every slide, or a random kind 1..159 each\n"
-    "                        (default 0, none)\n"
-    "  --duration S          seconds each slide is on screen, transition included (default 2)\n"
-    "  --transition S        seconds of each transition (default 1)\n"
-    "  --background RRGGBB   the colour around pictures smaller than the frame (default 000000)\n"
-    "  --no-stretch          keep each picture's own size instead of stretching it to the frame\n"
-    "  --overwrite           replace FILE if it exists\n"
-    "\n"
-    "Example:\n"
-    "  kelvara-cli avi a.jpg b.jpg c.jpg --out show.avi --size 640x480 --fps 25 --codec MJPG \\\n"
-    "      --effect 1 --duration 4 --transition 1.5\n";
-
-// A command line that does not say what to do: exit status 2.
-struct UsageError : KelvaraError {
-    using KelvaraError::KelvaraError;
+constexpr CliOption kOptions[] = {
+    {"--out", "FILE", "the file to write (.avi, .mp4 or .mkv)"},
+    {"--size", "WxH", "the frame size, sides 1..65535"},
+    {"--fps", "TEXT", "frames per second, the whole part of TEXT (default 16; 23.976 gives 23)"},
+    {"--codec", "FOURCC", "a compressor of `kelvara-cli compressors` (default: No Compression for\n"
+                          ".avi, H264 for .mp4 and .mkv)"},
+    {"--quality", "NAME", "Highest, \"Very High\", High, Medium or Low (default High)"},
+    {"--bits", "N", "AVI pixel format: 1, 4, 8, 24 or 32 bits (default 24)"},
+    {"--effect", "K|random", "transition kind 0..159 into every slide, or a random kind 1..159 each\n"
+                             "(default 0, none)"},
+    {"--duration", "S", "seconds each slide is on screen, transition included (default 2)"},
+    {"--transition", "S", "seconds of each transition (default 1)"},
+    {"--background", "RRGGBB", "the colour around pictures smaller than the frame (default 000000)"},
+    {"--no-stretch", nullptr, "keep each picture's own size instead of stretching it to the frame"},
+    {"--overwrite", nullptr, "replace FILE if it exists"},
 };
 
 struct AviJob {
@@ -100,10 +84,9 @@ QRgb parseBackground(const QString& text)
     return 0xff000000u | text.toUInt(nullptr, 16);
 }
 
-AviJob parseJob(const QStringList& args)
+AviJob parseJob(const CommandLine& line)
 {
     try {
-        CommandLine line(args);
         AviJob job;
         const auto out = line.takeOption(QStringLiteral("--out"));
         const auto size = line.takeOption(QStringLiteral("--size"));
@@ -161,33 +144,33 @@ SlideList slideList(const AviJob& job)
 }
 
 // One line at every tenth of the frames, and the status texts.
-AviCompositionReport progressOnStderr()
+AviCompositionReport progressOn(Console& console)
 {
     AviCompositionReport report;
     auto reported = std::make_shared<int64_t>(-1);
-    report.progress = [reported](int64_t done, int64_t total) {
+    report.progress = [&console, reported](int64_t done, int64_t total) {
         const int64_t tenth = total > 0 ? done * 10 / total : 0;
         if (tenth != *reported) {
             *reported = tenth;
-            printProgress(QStringLiteral("avi: %1 of %2 frames").arg(done).arg(total));
+            console.progress(QStringLiteral("avi: %1 of %2 frames").arg(done).arg(total));
         }
         return true;
     };
-    report.status = [reported](const QString& text) {
+    report.status = [&console, reported](const QString& text) {
         *reported = -1;
         if (!text.isEmpty())
-            printProgress(QStringLiteral("avi: ") + text.mid(4));
+            console.progress(QStringLiteral("avi: ") + text.mid(4));
     };
     return report;
 }
 
-int writeJob(const AviJob& job)
+int writeJob(const AviJob& job, Console& console)
 {
     const SlideList list = slideList(job);
     checkOutputFree(job.settings.FileName, job.overwrite);
     if (IsContainerTarget(job.settings.FileName)) {
         ContainerSink sink(job.codec, job.quality);
-        WriteSlideShow(list.slides(), job.settings, sink, progressOnStderr());
+        WriteSlideShow(list.slides(), job.settings, sink, progressOn(console));
         return 0;
     }
     AviWriter writer;
@@ -197,25 +180,26 @@ int writeJob(const AviJob& job)
     writer.SelectCompressor(job.codec);
     writer.SetQuality(job.quality);
     AviWriterSink sink(writer, job.settings.StretchImages);
-    WriteSlideShow(list.slides(), job.settings, sink, progressOnStderr());
+    WriteSlideShow(list.slides(), job.settings, sink, progressOn(console));
     return 0;
+}
+
+int runAvi(const CommandLine& line, Console& console)
+{
+    return writeJob(parseJob(line), console);
 }
 
 } // namespace
 
-int runAvi(const QStringList& args)
-{
-    if (args.contains(QStringLiteral("--help"))) {
-        std::fputs(kHelp, stdout);
-        return 0;
-    }
-    AviJob job;
-    try {
-        job = parseJob(args);
-    } catch (const UsageError& error) {
-        printError(error.message());
-        std::fputs("try: kelvara-cli avi --help\n", stderr);
-        return kExitUsage;
-    }
-    return writeJob(job);
-}
+const CliSubcommand kAviCommand{
+    "avi",
+    "SLIDE... --out FILE.avi|.mp4|.mkv --size WxH [--fps TEXT] [--codec FOURCC] [--quality NAME]"
+    " [--bits 1|4|8|24|32] [--effect K|random] [--duration S] [--transition S] [--background RRGGBB]"
+    " [--no-stretch] [--overwrite]",
+    "Writes a slide show of the pictures SLIDE..., in order, each entered by the\n"
+    "same transition and shown for the same time, as the AVI Creator's \"Write AVI\" does.\n"
+    "FILE.avi is an AVI file; FILE.mp4 and FILE.mkv get that container instead.",
+    kOptions,
+    "avi a.jpg b.jpg c.jpg --out show.avi --size 640x480 --fps 25 --codec MJPG --effect 1 --duration 4 "
+    "--transition 1.5",
+    runAvi};

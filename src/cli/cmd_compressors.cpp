@@ -8,13 +8,19 @@
 
 #include <cstdio>
 
-int runCompressors(const QStringList& args)
+namespace {
+
+constexpr CliOption kOptions[] = {
+    {"--size", "WxH", "the frame size the compressors must take (default 100x100)"},
+    {"--bits", "1|4|8|24|32", "the pixel format (default 24)"},
+};
+
+int runCompressors(const CommandLine& line, Console&)
 {
-    CommandLine line(args);
     const QSize size = parseAviFrameSize(line.takeOption(QStringLiteral("--size")).value_or(QStringLiteral("100x100")));
     const AviPixelFormat format = parseAviBits(line.takeOption(QStringLiteral("--bits")).value_or(QStringLiteral("24")));
     if (!line.positionals().isEmpty())
-        throw KelvaraError(QStringLiteral("compressors takes no file arguments"));
+        throw UsageError(QStringLiteral("compressors takes no file arguments"));
 
     AviWriter writer;
     writer.Width = size.width();
@@ -24,3 +30,11 @@ int runCompressors(const QStringList& args)
         std::printf("%s\n", entry.toUtf8().constData());
     return 0;
 }
+
+} // namespace
+
+const CliSubcommand kCompressorsCommand{
+    "compressors", "[--size WxH] [--bits 1|4|8|24|32]",
+    "Lists the video compressors the AVI Creator offers for a frame size and pixel\n"
+    "format, one per line, \"No Compression\" first; `avi --codec` takes their FourCC.",
+    kOptions, "compressors --size 640x480", runCompressors};

@@ -11,16 +11,39 @@
 #include <QPalette>
 #include <QRegularExpression>
 
-int runEdit(const QStringList& args)
+namespace {
+
+constexpr CliOption kOptions[] = {
+    {"--op", "OP", "the operation: resize:W:H:FILTER (FILTER 0..9 in the editor's list order; a side\n"
+                   "of 0 stays as it is), crop:L:T:W:H, rotate:DEG[:smooth] (counter-clockwise),\n"
+                   "flip:h, flip:v, equalize, negative, contrast:A, brightness:V, rgb:R:G:B,\n"
+                   "hsv:H:S:V or hsl:H:S:L"},
+    {"--out-dir", "DIR", "where the edited pictures go (created when missing)"},
+    {"--format", "EXT", "the file type of the outputs (default: each input's own)"},
+    {"--overwrite", nullptr, "replace outputs that exist"},
+};
+
+int runEdit(const CommandLine& line, Console& console);
+
+} // namespace
+
+const CliSubcommand kEditCommand{
+    "edit", "FRAME... --op OP --out-dir DIR [--format EXT] [--overwrite]",
+    "Applies one of the image editor's operations to each picture FRAME and writes the\n"
+    "result into DIR under the input's base name.",
+    kOptions, "edit *.png --op resize:320:180:2 --out-dir small", runEdit};
+
+namespace {
+
+int runEdit(const CommandLine& line, Console& console)
 {
-    CommandLine line(args);
     const std::optional<QString> op = line.takeOption(QStringLiteral("--op"));
     const std::optional<QString> outDir = line.takeOption(QStringLiteral("--out-dir"));
     const std::optional<QString> format = line.takeOption(QStringLiteral("--format"));
     const bool overwrite = line.takeFlag(QStringLiteral("--overwrite"));
     const QStringList frames = line.positionals();
     if (!op || !outDir || frames.isEmpty())
-        throw KelvaraError(QStringLiteral("edit needs FRAME..., --op OP and --out-dir DIR"));
+        throw UsageError(QStringLiteral("edit needs FRAME..., --op OP and --out-dir DIR"));
     const EditOperation operation = parseEditOperation(*op);
     if (!QDir().mkpath(*outDir))
         throw KelvaraError(*outDir + QStringLiteral(": the folder cannot be created"));
@@ -35,7 +58,9 @@ int runEdit(const QStringList& args)
         checkOutputFree(output, overwrite);
         const QImage picture = ImageFile::load(frames[i]);
         ImageFile::save(applyEditOperation(picture, operation, background), output, ImageFile::dpiOf(picture));
-        printProgress(QStringLiteral("edit: %1/%2 %3").arg(i + 1).arg(frames.size()).arg(output));
+        console.progress(QStringLiteral("edit: %1/%2 %3").arg(i + 1).arg(frames.size()).arg(output));
     }
     return 0;
 }
+
+} // namespace

@@ -40,11 +40,29 @@ int parseDelay(const QString& text)
     return delay;
 }
 
+constexpr CliOption kOptions[] = {
+    {"--out", "FILE.gif", "the GIF file to write"},
+    {"--delay", "MS", "the delay of every frame in milliseconds, 40...90000 (default 500)"},
+    {"--background", "RRGGBB", "the canvas colour around smaller frames (default FFFFFF)"},
+    {"--size", "WxH", "the canvas size, sides 1..9999 (default: the largest frame)"},
+    {"--backward", nullptr, "play the frames from last to first"},
+    {"--overwrite", nullptr, "replace FILE.gif if it exists"},
+};
+
+int runGif(const CommandLine& line, Console& console);
+
 } // namespace
 
-int runGif(const QStringList& args)
+const CliSubcommand kGifCommand{
+    "gif", "FRAME... --out FILE.gif [--delay MS] [--background RRGGBB] [--size WxH] [--backward] [--overwrite]",
+    "Writes the pictures FRAME..., in order, as an animated GIF: each drawn at (0, 0) on\n"
+    "the canvas, the same bytes the GIF animator's \"Save GIF\" writes for such a project.",
+    kOptions, "gif frame1.png frame2.png frame3.png --out clip.gif --delay 100", runGif};
+
+namespace {
+
+int runGif(const CommandLine& line, Console& console)
 {
-    CommandLine line(args);
     const std::optional<QString> out = line.takeOption(QStringLiteral("--out"));
     const std::optional<QString> delay = line.takeOption(QStringLiteral("--delay"));
     const std::optional<QString> background = line.takeOption(QStringLiteral("--background"));
@@ -53,7 +71,7 @@ int runGif(const QStringList& args)
     const bool overwrite = line.takeFlag(QStringLiteral("--overwrite"));
     const QStringList frames = line.positionals();
     if (!out || frames.isEmpty())
-        throw KelvaraError(QStringLiteral("gif needs FRAME... and --out FILE.gif"));
+        throw UsageError(QStringLiteral("gif needs FRAME... and --out FILE.gif"));
 
     GifSaveProject project;
     project.frameDelay = delay ? parseDelay(*delay) : project.frameDelay;
@@ -73,10 +91,12 @@ int runGif(const QStringList& args)
         const int percent = static_cast<int>(done * 100 / count);
         if (percent / 10 != reported / 10 || done == count) {
             reported = percent;
-            printProgress(QStringLiteral("gif: %1 of %2 frames").arg(done).arg(count));
+            console.progress(QStringLiteral("gif: %1 of %2 frames").arg(done).arg(count));
         }
         return true;
     };
     SaveGifProject(project, loadPicture, *out, options);
     return 0;
 }
+
+} // namespace

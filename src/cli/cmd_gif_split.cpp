@@ -16,18 +16,34 @@ namespace {
 // The resolution the program writes until the user changes it in the Options.
 constexpr int kDefaultDpi = 72;
 
+constexpr CliOption kOptions[] = {
+    {"--out-dir", "DIR", "an existing folder for the pictures"},
+    {"--format", "EXT", "the file type of the pictures (default jpg)"},
+    {"--base", "NAME", "the start of every file name (default: the GIF's base name)"},
+    {"--overwrite", nullptr, "replace pictures that exist"},
+};
+
+int runGifSplit(const CommandLine& line, Console& console);
+
 } // namespace
 
-int runGifSplit(const QStringList& args)
+const CliSubcommand kGifSplitCommand{
+    "gif-split", "FILE.gif --out-dir DIR [--format EXT] [--base NAME] [--overwrite]",
+    "Writes every frame of an animated GIF as its own picture at the frame's own size:\n"
+    "NAME000001.EXT, NAME000002.EXT, ...",
+    kOptions, "gif-split clip.gif --out-dir frames --format png", runGifSplit};
+
+namespace {
+
+int runGifSplit(const CommandLine& line, Console& console)
 {
-    CommandLine line(args);
     const std::optional<QString> outDir = line.takeOption(QStringLiteral("--out-dir"));
     const QString format = line.takeOption(QStringLiteral("--format")).value_or(QStringLiteral("jpg"));
     const std::optional<QString> base = line.takeOption(QStringLiteral("--base"));
     const bool overwrite = line.takeFlag(QStringLiteral("--overwrite"));
     const QStringList inputs = line.positionals();
     if (!outDir || inputs.size() != 1)
-        throw KelvaraError(QStringLiteral("gif-split needs FILE.gif and --out-dir DIR"));
+        throw UsageError(QStringLiteral("gif-split needs FILE.gif and --out-dir DIR"));
     const QString input = inputs.first();
     if (!QFileInfo(*outDir).isDir())
         throw KelvaraError(*outDir + QStringLiteral(": no such folder"));
@@ -44,9 +60,11 @@ int runGifSplit(const QStringList& args)
         const QString target = naming.target(++written);
         checkOutputFree(target, overwrite);
         ImageFile::save(frame.picture, target, kDefaultDpi);
-        printProgress(QStringLiteral("gif-split: %1").arg(QFileInfo(target).fileName()));
+        console.progress(QStringLiteral("gif-split: %1").arg(QFileInfo(target).fileName()));
     });
     if (!error.isEmpty())
         throw KelvaraError(error);
     return 0;
 }
+
+} // namespace

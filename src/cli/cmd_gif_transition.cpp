@@ -11,7 +11,6 @@
 #include "platform/numbers.h"
 
 #include <QDir>
-#include <cstdio>
 
 namespace {
 
@@ -20,34 +19,26 @@ constexpr int kMaxCanvasSide = 9999;
 // need gigabytes.
 constexpr qint64 kMaxCanvasPixels = 40'000'000;
 
-const char* const kHelp =
-    "usage: kelvara-cli gif-transition A B --kind K --out-dir DIR [--background RRGGBB] [--size WxH] [--overwrite]\n"
-    "\n"
-    "Writes the nine frames the GIF animator's \"Add\" puts between two frames:\n"
-    "A and B drawn at (0, 0) on the background, then steps 1..9 of effect K,\n"
-    "as DIR/1.bmp ... DIR/9.bmp (24-bit bitmaps).\n"
-    "\n"
-    "  --kind K            the effect, in the list's order:\n"
-    "                      %s\n"
-    "  --out-dir DIR       where the frames go (created when missing)\n"
-    "  --background RRGGBB canvas colour (default FFFFFF)\n"
-    "  --size WxH          canvas size (default: the larger width and height of A and B)\n"
-    "  --overwrite         replace existing frame files\n"
-    "\n"
-    "example: kelvara-cli gif-transition a.png b.png --kind 2 --out-dir frames\n";
+constexpr CliOption kOptions[] = {
+    {"--kind", "K", "the effect, 0..23 in the list's order (below)"},
+    {"--out-dir", "DIR", "where the frames go (created when missing)"},
+    {"--background", "RRGGBB", "canvas colour (default FFFFFF)"},
+    {"--size", "WxH", "canvas size (default: the larger width and height of A and B)"},
+    {"--overwrite", nullptr, "replace existing frame files"},
+};
 
-void printHelp()
+// "Effects:" and "0 CrossDissolve, 1 FadeOutIn, ..." four to a line.
+QString effectList()
 {
-    // "0 CrossDissolve, 1 FadeOutIn, ..." four to a line.
     const QStringList names = GifTransitionNames();
-    QString list;
-    for (int kind = 0; kind < names.size(); ++kind) {
-        const bool lineStart = kind % 4 == 0;
-        list += (kind == 0 ? QString() : lineStart ? QStringLiteral(",\n                      ") : QStringLiteral(", "))
-                + QString::number(kind) + u' ' + names.at(kind);
-    }
-    std::printf(kHelp, qPrintable(list));
+    QString list = QStringLiteral("Effects:");
+    for (int kind = 0; kind < names.size(); ++kind)
+        list += (kind % 4 == 0 ? QStringLiteral("\n  ") : QStringLiteral(", ")) + QString::number(kind) + u' '
+                + names.at(kind);
+    return list;
 }
+
+int runGifTransition(const CommandLine& line, Console& console);
 
 GifTransitionKind parseKind(const QString& text)
 {
@@ -69,13 +60,17 @@ QSize canvasSize(const std::optional<QString>& text, const QImage& a, const QIma
 
 } // namespace
 
-int runGifTransition(const QStringList& args)
+const CliSubcommand kGifTransitionCommand{
+    "gif-transition", "A B --kind K --out-dir DIR [--background RRGGBB] [--size WxH] [--overwrite]",
+    "Writes the nine frames the GIF animator's \"Add\" puts between two frames:\n"
+    "A and B drawn at (0, 0) on the background, then steps 1..9 of effect K,\n"
+    "as DIR/1.bmp ... DIR/9.bmp (24-bit bitmaps).",
+    kOptions, "gif-transition a.png b.png --kind 2 --out-dir frames", runGifTransition, effectList};
+
+namespace {
+
+int runGifTransition(const CommandLine& line, Console& console)
 {
-    if (args.contains(QStringLiteral("--help"))) {
-        printHelp();
-        return 0;
-    }
-    CommandLine line(args);
     const auto kindText = line.takeOption(QStringLiteral("--kind"));
     const auto outDir = line.takeOption(QStringLiteral("--out-dir"));
     const auto backgroundText = line.takeOption(QStringLiteral("--background"));
@@ -83,7 +78,7 @@ int runGifTransition(const QStringList& args)
     const bool overwrite = line.takeFlag(QStringLiteral("--overwrite"));
     const QStringList pictures = line.positionals();
     if (pictures.size() != 2 || !kindText || !outDir)
-        throw KelvaraError(QStringLiteral("gif-transition needs A, B, --kind K and --out-dir DIR"));
+        throw UsageError(QStringLiteral("gif-transition needs A, B, --kind K and --out-dir DIR"));
     const GifTransitionKind kind = parseKind(*kindText);
     const QColor background = backgroundText ? parseBackgroundColor(*backgroundText) : QColor(Qt::white);
 
@@ -101,8 +96,10 @@ int runGifTransition(const QStringList& args)
                           ComposeGifFrame(size, b, background, QPoint(0, 0)), background,
                           [kind] { return kind; }, [&](int i, const QImage& frame) {
                               WriteWorkBitmap(frame, framePath(i));
-                              printProgress(QStringLiteral("gif-transition: frame %1 of %2").arg(i).arg(kGifTransitionFrames));
+                              console.progress(QStringLiteral("gif-transition: frame %1 of %2").arg(i).arg(kGifTransitionFrames));
                               return true;
                           });
     return 0;
 }
+
+} // namespace

@@ -17,6 +17,21 @@
 
 namespace {
 
+constexpr CliOption kOptions[] = {
+    {"--out-dir", "DIR", "where the pictures go (created when missing)"},
+    {"--in", "SECONDS", "the first position, in seconds (to 0.0000001 s)"},
+    {"--out", "SECONDS", "the last position: sampling stops before it"},
+    {"--every", "SECONDS", "the step between two pictures"},
+    {"--in-frame", "F", "the first position, as a frame number (AVI files)"},
+    {"--out-frame", "F", "the last position, as a frame number"},
+    {"--every-frames", "N", "the step between two pictures, in frames"},
+    {"--format", "EXT", "the file type of the pictures (default bmp)"},
+    {"--stamp", "0..3", "the position text in the file names: 0 _hh-mm-ss-ff, 1 _hh.mm.ss,ff,\n"
+                        "2 [hh-mm-ss-ff], 3 [hh.mm.ss,ff] (default 0)"},
+    {"--title", "N", "which title of a DVD to grab, from 1 (default 1)"},
+    {"--overwrite", nullptr, "replace pictures that exist"},
+};
+
 int64_t seconds(const QString& option, const QString& text)
 {
     const std::optional<int64_t> value = DecimalSecondsToMediaTime(text);
@@ -34,11 +49,11 @@ struct GrabOptions {
     bool overwrite = false;
     PositionFormat format = PositionFormat::Time;
     std::optional<QString> in, out, every, inFrame, outFrame, everyFrames;
+    std::optional<int> title;
 };
 
-GrabOptions parse(const QStringList& args)
+GrabOptions parse(const CommandLine& line)
 {
-    CommandLine line(args);
     GrabOptions options;
     options.outDir = line.takeOption(QStringLiteral("--out-dir")).value_or(QString());
     options.extension = line.takeOption(QStringLiteral("--format")).value_or(QStringLiteral("bmp"));
@@ -50,9 +65,14 @@ GrabOptions parse(const QStringList& args)
     options.inFrame = line.takeOption(QStringLiteral("--in-frame"));
     options.outFrame = line.takeOption(QStringLiteral("--out-frame"));
     options.everyFrames = line.takeOption(QStringLiteral("--every-frames"));
+    if (const std::optional<QString> title = line.takeOption(QStringLiteral("--title"))) {
+        options.title = StrToInt(*title);
+        if (*options.title < 1)
+            throw KelvaraError(QStringLiteral("--title must be 1 or more"));
+    }
     const QStringList positionals = line.positionals();
     if (positionals.size() != 1 || options.outDir.isEmpty())
-        throw KelvaraError(QStringLiteral("grab needs one VIDEO and --out-dir DIR"));
+        throw UsageError(QStringLiteral("grab needs one VIDEO and --out-dir DIR"));
     options.video = positionals.first();
     if (options.stamp < 0 || options.stamp > 3)
         throw KelvaraError(QStringLiteral("--stamp must be 0..3"));
@@ -94,7 +114,7 @@ QString invalidRangeReason(const GrabOptions& options, const RangeRequest& range
 
 // The sampled positions of `source` saved as image files; the exit code.
 int saveRange(const GrabOptions& options, const QString& baseName, RangeSource& source, int64_t duration,
-              uint32_t frameCount)
+              uint32_t frameCount, Console& console)
 {
     const RangeRequest range = request(options, duration, frameCount);
     if (!RangeIsValid(range, duration))
@@ -104,8 +124,8 @@ int saveRange(const GrabOptions& options, const QString& baseName, RangeSource& 
     if (!QDir().mkpath(options.outDir))
         throw KelvaraError(options.outDir + QStringLiteral(": cannot create the folder"));
 
-    const SaveTarget target{QDir(options.outDir).absolutePath() + QLatin1Char('/'),
-                            baseName, QLatin1Char('.') + options.extension};
+    const SaveTarget target{QDir(options.outDir).absolutePath() + QLatin1Char('/'), baseName,
+                            QLatin1Char('.') + options.extension};
     const auto pathAt = [&](int64_t position) {
         return SavedFramePath(target, options.format,
                               PositionText(options.format, position, duration, frameCount, options.stamp));
@@ -125,7 +145,7 @@ int saveRange(const GrabOptions& options, const QString& baseName, RangeSource& 
             failure = error.message();
             return SampleResult::Failed;
         }
-        printProgress(QStringLiteral("grab: %1").arg(QFileInfo(path).fileName()));
+        console.progress(QStringLiteral("grab: %1").arg(QFileInfo(path).fileName()));
         if (!EnoughFreeSpace(path)) {
             failure = QStringLiteral("Not enough free disk space. Process is stopped.");
             return SampleResult::LastSample;
@@ -135,46 +155,27 @@ int saveRange(const GrabOptions& options, const QString& baseName, RangeSource& 
     const RangeEnd end = RunRange(range, source, hooks);
     if (end == RangeEnd::Completed)
         return 0;
-    printError(failure.isEmpty() ? options.video + QStringLiteral(": a frame could not be decoded") : failure);
+    console.error(failure.isEmpty() ? options.video + QStringLiteral(": a frame could not be decoded") : failure);
     return 1;
 }
 
-// "--title N" (taken out of `args`): which title of a DVD to grab, from 1.
-std::optional<int> takeDvdTitle(QStringList& args)
-{
-    const qsizetype at = args.indexOf(QStringLiteral("--title"));
-    if (at < 0)
-        return std::nullopt;
-    if (at + 1 >= args.size())
-        throw KelvaraError(QStringLiteral("--title needs a value"));
-    const int title = StrToInt(args[at + 1]);
-    args.remove(at, 2);
-    if (title < 1)
-        throw KelvaraError(QStringLiteral("--title must be 1 or more"));
-    return title;
-}
-
 // A DVD title: times count from the title's start, pictures at display size.
-int grabDvd(const GrabOptions& options, int title)
+int grabDvd(const GrabOptions& options, Console& console)
 {
-    DvdRangeSource source(options.video, title);
+    DvdRangeSource source(options.video, options.title.value_or(1));
     const int64_t duration = source.duration() == 0 ? 1 : source.duration();
     // A folder has no extension to add to its name: VIDEO_TS_00-00-01-00.bmp.
     const QFileInfo disc(options.video);
     const QString baseName = disc.isDir() ? disc.fileName() : ProposedSaveName(options.video);
-    return saveRange(options, baseName, source, duration, 0);
+    return saveRange(options, baseName, source, duration, 0, console);
 }
 
-} // namespace
-
-int runGrab(const QStringList& args)
+int runGrab(const CommandLine& line, Console& console)
 {
-    QStringList rest = args;
-    const std::optional<int> title = takeDvdTitle(rest);
-    const GrabOptions options = parse(rest);
+    const GrabOptions options = parse(line);
     if (IsDvdPath(options.video))
-        return grabDvd(options, title.value_or(1));
-    if (title)
+        return grabDvd(options, console);
+    if (options.title)
         throw KelvaraError(QStringLiteral("--title needs a DVD (a VIDEO_TS folder or its VIDEO_TS.IFO)"));
     const uint32_t frameCount = IsAviFile(options.video) ? AviVideoFrameCount(options.video) : 0;
     MediaEngine engine(nullptr, MediaEngine::Sound::Mute);
@@ -183,5 +184,18 @@ int runGrab(const QStringList& args)
         throw KelvaraError(engine.errorText());
     const int64_t duration = engine.duration() == 0 ? 1 : engine.duration();
     EngineRangeSource source(engine);
-    return saveRange(options, ProposedSaveName(options.video), source, duration, frameCount);
+    return saveRange(options, ProposedSaveName(options.video), source, duration, frameCount, console);
 }
+
+} // namespace
+
+const CliSubcommand kGrabCommand{
+    "grab",
+    "VIDEO|DVD [--title N] --out-dir DIR (--in S --out S --every S | --in-frame F --out-frame F --every-frames N)"
+    " [--format EXT] [--stamp 0..3] [--overwrite]",
+    "Saves pictures of VIDEO sampled over a range, as the video window's range capture\n"
+    "does in Save mode: the same positions and the same file names (base name \"movie_avi\"\n"
+    "for movie.avi, then the position text, then the extension). DVD is a VIDEO_TS folder\n"
+    "or its VIDEO_TS.IFO: times count from the start of title N, and the pictures come at\n"
+    "the display size with square pixels (4:3 PAL 768x576, 16:9 PAL 1024x576).",
+    kOptions, "grab movie.avi --out-dir frames --in 10 --out 20 --every 0.5 --format png", runGrab};

@@ -8,24 +8,14 @@
 #include "platform/media/remux/avi_stream_copy.h"
 
 #include <QFileInfo>
-#include <cstdio>
 
 namespace {
 
-constexpr int kUsageError = 2;
-
-constexpr const char* kUsage = "usage: kelvara-cli split-avi SOURCE.avi --video OUT.avi --audio OUT.wav [--overwrite]\n";
-constexpr const char* kHelp =
-    "\n"
-    "Copies the first video stream of SOURCE.avi into a new video-only AVI file and\n"
-    "its first audio stream, unchanged, into a RIFF WAVE file whose format is the\n"
-    "source's own (PCM, MP3, ADPCM, ...). Nothing is re-encoded.\n"
-    "\n"
-    "  --video OUT.avi   the video output\n"
-    "  --audio OUT.wav   the audio output (not written when the source has no audio)\n"
-    "  --overwrite       replace outputs that exist\n"
-    "\n"
-    "example: kelvara-cli split-avi movie.avi --video movie_video.avi --audio movie_audio.wav\n";
+constexpr CliOption kOptions[] = {
+    {"--video", "OUT.avi", "the video output"},
+    {"--audio", "OUT.wav", "the audio output (not written when the source has no audio)"},
+    {"--overwrite", nullptr, "replace outputs that exist"},
+};
 
 struct SplitOptions {
     QString source;
@@ -33,52 +23,37 @@ struct SplitOptions {
     bool overwrite = false;
 };
 
-SplitOptions parse(const QStringList& args)
+SplitOptions parse(const CommandLine& line)
 {
-    CommandLine line(args);
     SplitOptions options;
     options.targets.video = line.takeOption(QStringLiteral("--video")).value_or(QString());
     options.targets.audio = line.takeOption(QStringLiteral("--audio")).value_or(QString());
     options.overwrite = line.takeFlag(QStringLiteral("--overwrite"));
     const QStringList sources = line.positionals();
     if (sources.size() != 1 || options.targets.video.isEmpty() || options.targets.audio.isEmpty())
-        throw KelvaraError(QStringLiteral("split-avi needs SOURCE.avi, --video OUT.avi and --audio OUT.wav"));
+        throw UsageError(QStringLiteral("split-avi needs SOURCE.avi, --video OUT.avi and --audio OUT.wav"));
     options.source = sources.first();
     if (QFileInfo(options.targets.video).absoluteFilePath() == QFileInfo(options.targets.audio).absoluteFilePath())
-        throw KelvaraError(QStringLiteral("split-avi needs two different output files"));
+        throw UsageError(QStringLiteral("split-avi needs two different output files"));
     return options;
 }
 
 // One line per second of video written.
-ProgressReport secondsReport()
+ProgressReport secondsReport(Console& console)
 {
-    return [last = int64_t(-1)](int64_t done, int64_t total) mutable {
+    return [&console, last = int64_t(-1)](int64_t done, int64_t total) mutable {
         const int64_t seconds = ProgressSeconds(done);
         if (seconds != last) {
             last = seconds;
-            printProgress(QStringLiteral("split-avi: %1 s of %2 s").arg(seconds).arg(ProgressSeconds(total)));
+            console.progress(QStringLiteral("split-avi: %1 s of %2 s").arg(seconds).arg(ProgressSeconds(total)));
         }
         return true;
     };
 }
 
-} // namespace
-
-int runSplitAvi(const QStringList& args)
+int runSplitAvi(const CommandLine& line, Console& console)
 {
-    if (args.contains(QStringLiteral("--help"))) {
-        std::fputs(kUsage, stdout);
-        std::fputs(kHelp, stdout);
-        return 0;
-    }
-    SplitOptions options;
-    try {
-        options = parse(args);
-    } catch (const KelvaraError& error) {
-        printError(error.message());
-        std::fputs(kUsage, stderr);
-        return kUsageError;
-    }
+    const SplitOptions options = parse(line);
     checkOutputFree(options.targets.video, options.overwrite);
     checkOutputFree(options.targets.audio, options.overwrite);
 
@@ -86,7 +61,16 @@ int runSplitAvi(const QStringList& args)
     if (!source.hasVideo())
         throw KelvaraError(options.source + QStringLiteral(": Video pin not found"));
     if (!source.hasAudio())
-        printProgress(QStringLiteral("split-avi: Audio pin not found"));
-    SplitAvi(source, options.targets, secondsReport());
+        console.progress(QStringLiteral("split-avi: Audio pin not found"));
+    SplitAvi(source, options.targets, secondsReport(console));
     return 0;
 }
+
+} // namespace
+
+const CliSubcommand kSplitAviCommand{
+    "split-avi", "SOURCE.avi --video OUT.avi --audio OUT.wav [--overwrite]",
+    "Copies the first video stream of SOURCE.avi into a new video-only AVI file and\n"
+    "its first audio stream, unchanged, into a RIFF WAVE file whose format is the\n"
+    "source's own (PCM, MP3, ADPCM, ...). Nothing is re-encoded.",
+    kOptions, "split-avi movie.avi --video movie_video.avi --audio movie_audio.wav", runSplitAvi};

@@ -37,7 +37,7 @@ QRgb parseBackground(const QString& text)
 int32_t parseCount(const std::optional<QString>& text, const char* option, int32_t lowest, int32_t highest)
 {
     if (!text)
-        throw KelvaraError(QStringLiteral("%1 is required").arg(QLatin1String(option)));
+        throw UsageError(QStringLiteral("%1 is required").arg(QLatin1String(option)));
     const int32_t value = StrToInt(*text);
     if (value < lowest || value > highest)
         throw KelvaraError(QStringLiteral("%1 must be %2..%3").arg(QLatin1String(option)).arg(lowest).arg(highest));
@@ -59,11 +59,28 @@ void writeBmp(const QImage& picture, const QString& path)
     ReplacingFile::replace(path, bytes);
 }
 
+constexpr CliOption kOptions[] = {
+    {"--kind", "K", "the transition kind, 0..159 as the AVI Creator lists them"},
+    {"--steps", "N", "how many frames the transition takes, 1..100000"},
+    {"--out-dir", "DIR", "where the frames go (created when missing)"},
+    {"--background", "RRGGBB", "the colour around the pictures (default FEFFFF)"},
+    {"--overwrite", nullptr, "replace existing frame files"},
+};
+
+int runTransition(const CommandLine& line, Console& console);
+
 } // namespace
 
-int runTransition(const QStringList& args)
+const CliSubcommand kTransitionCommand{
+    "transition", "A B --kind K --steps N --out-dir DIR [--background RRGGBB] [--overwrite]",
+    "Renders the N frames of one AVI Creator transition from picture A to picture B, both\n"
+    "drawn at (0, 0) on the background at A's size, into DIR/0001.bmp ... DIR/NNNN.bmp.",
+    kOptions, "transition a.png b.png --kind 12 --steps 25 --out-dir frames", runTransition};
+
+namespace {
+
+int runTransition(const CommandLine& line, Console& console)
 {
-    CommandLine line(args);
     const auto kindText = line.takeOption(QStringLiteral("--kind"));
     const auto stepsText = line.takeOption(QStringLiteral("--steps"));
     const auto outDir = line.takeOption(QStringLiteral("--out-dir"));
@@ -71,9 +88,9 @@ int runTransition(const QStringList& args)
     const bool overwrite = line.takeFlag(QStringLiteral("--overwrite"));
     const QStringList pictures = line.positionals();
     if (pictures.size() != 2)
-        throw KelvaraError(QStringLiteral("transition needs two pictures, A and B"));
+        throw UsageError(QStringLiteral("transition needs two pictures, A and B"));
     if (!outDir)
-        throw KelvaraError(QStringLiteral("--out-dir is required"));
+        throw UsageError(QStringLiteral("--out-dir is required"));
     const int32_t kind = parseCount(kindText, "--kind", 0, std::numeric_limits<int32_t>::max());
     const int32_t steps = parseCount(stepsText, "--steps", 1, kMaxSteps);
     const QRgb background = backgroundText ? parseBackground(*backgroundText) : kDefaultBackground;
@@ -94,7 +111,9 @@ int runTransition(const QStringList& args)
     for (int32_t a = 1; a <= steps; ++a) {
         engine.RenderTransitionStep(a, steps, uint32_t(kind));
         writeBmp(engine.TransitionImage, frameName(*outDir, a));
-        printProgress(QStringLiteral("%1/%2").arg(a).arg(steps));
+        console.progress(QStringLiteral("%1/%2").arg(a).arg(steps));
     }
     return 0;
 }
+
+} // namespace

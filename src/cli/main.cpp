@@ -1,47 +1,108 @@
 // kelvara-cli: the headless batch front end over the program's core.
+#include "cli/cli_options.h"
 #include "cli/cli_support.h"
-#include "cli/subcommands.h"
 #include "platform/error.h"
 #include "platform/frame_memory.h"
 
 #include <QGuiApplication>
 #include <cstdio>
 #include <exception>
+#include <optional>
 
 namespace {
 
-struct Subcommand {
-    const char* name;
-    int (*run)(const QStringList& args);
-    const char* usage;
-};
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
 
-constexpr Subcommand kSubcommands[] = {
-    {"edit", runEdit,
-     "edit FRAME... --op OP --out-dir DIR [--format EXT] [--overwrite]"},
-    {"gif", runGif,
-     "gif FRAME... --out FILE.gif [--delay MS] [--background RRGGBB] [--size WxH] [--backward] [--overwrite]"},
-    {"gif-split", runGifSplit, "gif-split FILE.gif --out-dir DIR [--format EXT] [--base NAME] [--overwrite]"},
-    {"gif-transition", runGifTransition,
-     "gif-transition A B --kind K --out-dir DIR [--background RRGGBB] [--size WxH] [--overwrite]"},
-    {"transition", runTransition,
-     "transition A B --kind K --steps N --out-dir DIR [--background RRGGBB] [--overwrite]"},
-    {"compressors", runCompressors, "compressors [--size WxH] [--bits 1|4|8|24|32]"},
-    {"grab", runGrab,
-     "grab VIDEO|DVD [--title N] --out-dir DIR (--in S --out S --every S | --in-frame F --out-frame F --every-frames N)"
-     " [--format EXT] [--stamp 0..3] [--overwrite]"},
-    {"avi", runAvi,
-     "avi SLIDE... --out FILE.avi|.mp4|.mkv --size WxH [--fps TEXT] [--codec FOURCC] [--quality NAME]"
-     " [--bits 1|4|8|24|32] [--effect K|random] [--duration S] [--transition S] [--background RRGGBB]"
-     " [--no-stretch] [--overwrite]"},
-    {"split-avi", runSplitAvi, "split-avi SOURCE.avi --video OUT.avi --audio OUT.wav [--overwrite]"},
-};
-
-void printUsage(FILE* stream)
+void print(FILE* stream, const QString& text)
 {
-    std::fprintf(stream, "usage: kelvara-cli --help | --version\n");
-    for (const Subcommand& subcommand : kSubcommands)
-        std::fprintf(stream, "       kelvara-cli %s\n", subcommand.usage);
+    std::fputs(text.toUtf8().constData(), stream);
+}
+
+// The command line needs no display, so Qt's complaint about a missing
+// runtime folder (which only a display session sets up) is noise here.
+void quietMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR")))
+        return;
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
+int usageError(const CliSubcommand& command, const QString& message)
+{
+    Console(Console::Progress::Silent).error(message);
+    std::fprintf(stderr, "try: kelvara-cli %s --help\n", command.name);
+    return kExitUsage;
+}
+
+int runSubcommand(const CliSubcommand& command, const QStringList& args)
+{
+    if (args.contains(QLatin1String("--help"))) {
+        print(stdout, CliHelp(command));
+        return 0;
+    }
+    std::optional<CommandLine> line;
+    try {
+        line.emplace(command, args);
+    } catch (const UsageError& error) {
+        return usageError(command, error.message());
+    }
+    Console console(Console::styleFor(line->takeFlag(QStringLiteral("--quiet"))));
+    try {
+        return command.run(*line, console);
+    } catch (const UsageError& error) {
+        console.error(error.message());
+        std::fprintf(stderr, "try: kelvara-cli %s --help\n", command.name);
+        return kExitUsage;
+    } catch (const KelvaraError& error) {
+        console.error(error.message());
+    } catch (const std::exception& error) {
+        console.error(QString::fromUtf8(error.what()));
+    }
+    return kExitFailure;
+}
+
+int usageError(const QString& message)
+{
+    Console(Console::Progress::Silent).error(message);
+    print(stderr, CliUsage());
+    return kExitUsage;
+}
+
+int run(QStringList args)
+{
+    if (args.isEmpty())
+        return usageError(QStringLiteral("no subcommand given"));
+    const QString first = args.takeFirst();
+    if (first == QLatin1String("--help") || first == QLatin1String("-h")
+        || (first == QLatin1String("help") && args.isEmpty())) {
+        print(stdout, CliUsage());
+        return 0;
+    }
+    if (first == QLatin1String("--version")) {
+        std::printf("kelvara-cli 7.7\n");
+        return 0;
+    }
+    // The build renders the manual page and the shell completion with these.
+    if (first == QLatin1String("--man")) {
+        print(stdout, CliManPage());
+        return 0;
+    }
+    if (first == QLatin1String("--bash-completion")) {
+        print(stdout, CliBashCompletion());
+        return 0;
+    }
+    if (first == QLatin1String("help")) {
+        const CliSubcommand* command = FindCliSubcommand(args.first());
+        if (!command)
+            return usageError(QStringLiteral("unknown subcommand ") + args.first());
+        print(stdout, CliHelp(*command));
+        return 0;
+    }
+    const CliSubcommand* command = FindCliSubcommand(first);
+    if (!command)
+        return usageError(QStringLiteral("unknown subcommand ") + first);
+    return runSubcommand(*command, args);
 }
 
 } // namespace
@@ -49,6 +110,7 @@ void printUsage(FILE* stream)
 int main(int argc, char** argv)
 {
     KeepFrameBuffersInHeap();
+    qInstallMessageHandler(quietMessageHandler);
     // Pictures are drawn with QPainter, which needs a GUI application even
     // without a display; the offscreen platform keeps the tool headless.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -59,28 +121,5 @@ int main(int argc, char** argv)
 
     QStringList args = QGuiApplication::arguments();
     args.removeFirst();
-    if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
-        printUsage(args.isEmpty() ? stderr : stdout);
-        return args.isEmpty() ? 1 : 0;
-    }
-    if (args.first() == QLatin1String("--version")) {
-        std::printf("kelvara-cli 7.7\n");
-        return 0;
-    }
-    const QString name = args.takeFirst();
-    for (const Subcommand& subcommand : kSubcommands) {
-        if (name != QLatin1String(subcommand.name))
-            continue;
-        try {
-            return subcommand.run(args);
-        } catch (const KelvaraError& error) {
-            printError(error.message());
-        } catch (const std::exception& error) {
-            printError(QString::fromUtf8(error.what()));
-        }
-        return 1;
-    }
-    printError(QStringLiteral("unknown subcommand ") + name);
-    printUsage(stderr);
-    return 1;
+    return run(args);
 }

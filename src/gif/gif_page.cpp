@@ -15,6 +15,7 @@
 #include "platform/image/image_file.h"
 #include "platform/numbers.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/file_drop.h"
 #include "platform/ui/guards.h"
 
 #include <QClipboard>
@@ -53,6 +54,12 @@ void GifAnimatorPage::connectControls()
             guarded([this] { ShowCurrentGifFrame(); });
     });
     connect(list_, &QListWidget::itemClicked, this, [this] { guarded([this] { ShowCurrentGifFrame(); }); });
+    // Pictures dropped on the list join the project as frames; an animated
+    // GIF goes on to the main window, which imports it.
+    new FileDrop(
+        list_->viewport(),
+        [](const QString& path) { return ImageFile::canLoad(path) && !path.endsWith(QLatin1String(".gif"), Qt::CaseInsensitive); },
+        [this](const QStringList& paths, QPoint) { guarded([this, paths] { addPictureFiles(paths); }); });
     for (QSpinBox* spin : {width_, height_})
         connect(spin, &QSpinBox::valueChanged, this, [this] { guarded([this] { globalSizeEdited(); }); });
     for (QSpinBox* spin : {offX_, offY_})
@@ -248,6 +255,14 @@ void GifAnimatorPage::addImageSeries()
     const BusyCursor busy;
     ProgressBarGuard progress(progress_, int(paths.size()));
     project_.appendPictureFiles(paths, BarProgressReport(progress));
+}
+
+void GifAnimatorPage::addPictureFiles(const QStringList& paths)
+{
+    const BusyCursor busy;
+    ProgressBarGuard progress(progress_, int(paths.size()));
+    project_.appendPictureFiles(paths, BarProgressReport(progress));
+    ShowCurrentGifFrame();
 }
 
 void GifAnimatorPage::addEmptyImage()

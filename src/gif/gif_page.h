@@ -103,6 +103,7 @@ private:
     void copyToCapturedFrames();
     void addImage();
     void addImageSeries();
+    void addPictureFiles(const QStringList& paths);
     void addEmptyImage();
     void removeCurrent();
     void removeAll();

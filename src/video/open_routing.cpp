@@ -1,5 +1,7 @@
 #include "video/open_routing.h"
 
+#include "platform/image/image_file.h"
+
 #include <QFileInfo>
 
 QStringList VideoOpenFilters()
@@ -28,6 +30,8 @@ OpenTarget RouteOpenedFile(const QString& path)
         return OpenTarget::WmvWindow;
     if (extension == QLatin1String("gif"))
         return OpenTarget::GifImport;
+    if (ImageFile::canLoad(path))
+        return OpenTarget::Picture;
     // Whatever else the media engine can open plays in the video window,
     // which says so when it cannot.
     return OpenTarget::VideoWindow;

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QShortcut>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTimer>
@@ -98,6 +99,14 @@ void Tform_video::connectControls()
     connect(stepForwardButton_, &QToolButton::clicked, this, [this] { Step(true); });
     connect(gotoButton_, &QToolButton::clicked, this, &Tform_video::VGotoButtonClick);
     connect(view_, &VideoView::pressed, this, &Tform_video::VImageEnView1MouseDown);
+    // A player's keys: Space plays or pauses, Left and Right step back and on.
+    const std::pair<QKeySequence, std::function<void()>> keys[] = {
+        {QKeySequence(Qt::Key_Space), [this] { VImageEnView1MouseDown(); }},
+        {QKeySequence(Qt::Key_Left), [this] { stepBackButton_->click(); }},
+        {QKeySequence(Qt::Key_Right), [this] { stepForwardButton_->click(); }},
+    };
+    for (const auto& [sequence, action] : keys)
+        connect(new QShortcut(sequence, this), &QShortcut::activated, this, action);
     connect(ruler_, &RulerBox::pressedAt, this, &Tform_video::VPaintBox1MouseDown);
     connect(ruler_, &RulerBox::movedTo, this, &Tform_video::VPaintBox1MouseMove);
     connect(ruler_, &RulerBox::released, this, [this] { dragging_ = false; });

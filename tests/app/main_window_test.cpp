@@ -96,7 +96,7 @@ TEST_F(MainWindowTest, ShellHasItsCaptionMenusPagesAndParts)
     const QList<QAction*> menus = form->menuBar()->actions();
     ASSERT_EQ(menus.size(), 4);
     const QStringList expected[] = {
-        {"Open", "Open DVD", "-", "Save frames", "Save GIF", "-", "Print", "-", "Exit"},
+        {"Open", "Open DVD", "Recent files", "-", "Save frames", "Save GIF", "-", "Print", "-", "Exit"},
         {"Capture...", "Motion Detector"},
         {"Create AVI file from a series of image files", "Split AVI file into audio and video files", "-",
          "Options..."},

@@ -214,7 +214,7 @@ TEST(SplitAvi, CommandLineKeepsExistingOutputsUnlessAskedAndChecksItsUsage)
     EXPECT_EQ(splitAvi(source, video, video).exitCode, 2);
     const test::ToolResult help = test::runTool(test::cliPath(), {"split-avi", "--help"});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_TRUE(help.output.contains("example:"));
+    EXPECT_TRUE(help.output.contains("Example:"));
 }
 
 // A report that says stop ends the run wherever it is, even in the walk over

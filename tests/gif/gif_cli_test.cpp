@@ -101,6 +101,7 @@ TEST_F(GifCli, RefusesBadInputWithoutWriting)
         QStringList arguments;
         const char* message;
         QString target;
+        int exitCode = 1;   // 2: the command line itself is wrong
     };
     const Case cases[] = {
         {"delay too short", {a_, "--out", out, "--delay", "39"}, "40...90000", out},
@@ -110,12 +111,12 @@ TEST_F(GifCli, RefusesBadInputWithoutWriting)
         {"bad size", {a_, "--out", out, "--size", "0x10"}, "--size", out},
         {"bad colour", {a_, "--out", out, "--background", "blue"}, "--background", out},
         {"existing output", {a_, "--out", existing}, "--overwrite", existing},
-        {"no frames", {"--out", out}, "FRAME", out},
+        {"no frames", {"--out", out}, "FRAME", out, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const test::ToolResult result = gif(c.arguments);
-        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.exitCode, c.exitCode);
         EXPECT_TRUE(result.output.contains(c.message)) << result.output.toStdString();
         if (c.target == existing)
             EXPECT_EQ(readAll(existing), QByteArray("keep me"));

@@ -90,19 +90,20 @@ TEST(GifTransitionCli, RefusesBadInputAndExistingFrames)
     struct Case {
         QStringList arguments;
         const char* message;
+        int exitCode = 1;   // 2: the command line itself is wrong
     };
     const Case cases[] = {
         {{"--kind", "2", "--out-dir", f.out}, "1.bmp exists (use --overwrite)"},
         {{"--kind", "24", "--out-dir", f.out, "--overwrite"}, "--kind must be 0..23"},
         {{"--kind", "x", "--out-dir", f.out, "--overwrite"}, "'x' is not a valid integer value"},
-        {{"--out-dir", f.out, "--overwrite"}, "needs A, B, --kind K and --out-dir DIR"},
+        {{"--out-dir", f.out, "--overwrite"}, "needs A, B, --kind K and --out-dir DIR", 2},
         {{"--kind", "2", "--out-dir", f.out, "--background", "12345", "--overwrite"}, "--background must be RRGGBB"},
         {{"--kind", "2", "--out-dir", f.out, "--size", "0x5", "--overwrite"}, "--size must be WxH"},
-        {{"--kind", "2", "--out-dir", f.out, "--bogus", "--overwrite"}, "unknown option --bogus"},
+        {{"--kind", "2", "--out-dir", f.out, "--bogus", "--overwrite"}, "unknown option --bogus", 2},
     };
     for (const Case& c : cases) {
         const auto result = f.run(c.arguments);
-        EXPECT_EQ(result.exitCode, 1) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.arguments.join(' ').toStdString();
         EXPECT_TRUE(result.output.contains(c.message)) << result.output.toStdString();
     }
     EXPECT_EQ(f.bytes(9), before);
@@ -120,6 +121,6 @@ TEST(GifTransitionCli, HelpNamesEveryOptionAndTheEffects)
 {
     const auto result = test::runTool(test::cliPath(), {"gif-transition", "--help"});
     EXPECT_EQ(result.exitCode, 0);
-    for (const char* text : {"--kind", "--out-dir", "--background", "--size", "--overwrite", "CenterZoom2", "example:"})
+    for (const char* text : {"--kind", "--out-dir", "--background", "--size", "--overwrite", "CenterZoom2", "Example:"})
         EXPECT_TRUE(result.output.contains(text)) << text;
 }

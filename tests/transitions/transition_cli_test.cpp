@@ -70,7 +70,6 @@ TEST(TransitionCli, RefusesBadInputAndExistingFrames)
         {"--kind", "-1", "--steps", "2", "--out-dir", f.out, "--overwrite"},
         {"--kind", "x", "--steps", "2", "--out-dir", f.out, "--overwrite"},
         {"--kind", "5", "--steps", "0", "--out-dir", f.out, "--overwrite"},
-        {"--kind", "5", "--out-dir", f.out, "--overwrite"},
         {"--kind", "5", "--steps", "2", "--out-dir", f.out, "--background", "12345", "--overwrite"},
     };
     for (const QStringList& args : bad) {
@@ -78,6 +77,9 @@ TEST(TransitionCli, RefusesBadInputAndExistingFrames)
         EXPECT_EQ(result.exitCode, 1) << args.join(' ').toStdString();
         EXPECT_TRUE(result.output.contains("kelvara-cli:")) << result.output.toStdString();
     }
+    const auto noSteps = f.run({"--kind", "5", "--out-dir", f.out, "--overwrite"});
+    EXPECT_EQ(noSteps.exitCode, 2) << noSteps.output.toStdString();
+    EXPECT_TRUE(noSteps.output.contains("--steps is required"));
     const auto missing = test::runTool(test::cliPath(), {"transition", f.a, f.dir.file("none.png"), "--kind", "1",
                                                          "--steps", "2", "--out-dir", f.dir.file("other")});
     EXPECT_EQ(missing.exitCode, 1);

@@ -175,6 +175,31 @@ TEST_F(VideoWindow, FrameFormatCountsFramesInLabelGotoAndStep)
     EXPECT_EQ(shownFrame(), 117);
 }
 
+TEST_F(VideoWindow, SpacePlaysAndPausesLeftAndRightStep)
+{
+    openClip();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    control<QComboBox>("VFormatComboBox")->setCurrentIndex(1);
+    type("VGotoFrameEdit", "120");
+    click("VGotoButton");
+    control<QSpinBox>("VStepValueFrame")->setValue(1);
+    window->setFocus();
+
+    QTest::keyClick(window.get(), Qt::Key_Right);
+    EXPECT_EQ(shownFrame(), 121);
+    QTest::keyClick(window.get(), Qt::Key_Left);
+    QTest::keyClick(window.get(), Qt::Key_Left);
+    EXPECT_EQ(shownFrame(), 119);
+
+    QTest::keyClick(window.get(), Qt::Key_Space);
+    EXPECT_EQ(window->engine().state(), MediaEngine::Running);
+    EXPECT_TRUE(control<QToolButton>("VPauseButton")->isEnabled());
+    QTest::keyClick(window.get(), Qt::Key_Space);
+    EXPECT_NE(window->engine().state(), MediaEngine::Running);
+    EXPECT_TRUE(control<QToolButton>("VPlayButton")->isEnabled());
+}
+
 // At 30000/1001 no frame starts on a whole 100 ns unit: the picture shown,
 // the frame number shown and the caption of a capture still agree, after
 // Goto, Step and in a range capture.
@@ -495,6 +520,8 @@ TEST(OpenRouting, GoesByTheLowerCasedExtension)
     EXPECT_EQ(RouteOpenedFile("a.VOB"), OpenTarget::WmvWindow);
     EXPECT_EQ(RouteOpenedFile("a.mov"), OpenTarget::WmvWindow);
     EXPECT_EQ(RouteOpenedFile("a.gif"), OpenTarget::GifImport);
+    for (const char* picture : {"a.PNG", "a.jpg", "/p/a.bmp", "a.tiff"})
+        EXPECT_EQ(RouteOpenedFile(QString::fromLatin1(picture)), OpenTarget::Picture) << picture;
     for (const char* other : {"a.mp4", "a.M4V", "a.mkv", "a.webm", "a.ts", "a.flv", "no-extension"})
         EXPECT_EQ(RouteOpenedFile(QString::fromLatin1(other)), OpenTarget::VideoWindow) << other;
     const QStringList filters = VideoOpenFilters();
