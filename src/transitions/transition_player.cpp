@@ -2,6 +2,7 @@
 
 #include "transitions/player_clock.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <algorithm>
 
@@ -69,10 +70,18 @@ void TransitionPlayer::tick()
         return;
     }
     const int32_t last = schedule_.steps;
+    // A large picture may take longer to render than a screen picture lasts:
+    // after one screen picture's worth of work the rest waits for the next
+    // tick, so the window keeps answering (the show then runs late).
+    QElapsedTimer spent;
+    spent.start();
+    const int64_t budget = std::max(1000 / std::clamp(stepsPerSecond_, 1, 1000), 1);
     while (step_ < due) {
         ++step_;
         if (step_ < last)
             engine_.RenderTransitionStep(step_, last, kind_);
+        if (spent.elapsed() >= budget)
+            break;
     }
     shown_ = step_ < last ? engine_.TransitionImage : to_;
     if (step_ == last) {
