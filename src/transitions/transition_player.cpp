@@ -69,10 +69,16 @@ void TransitionPlayer::tick()
         return;
     }
     const int32_t last = schedule_.steps;
+    // A large picture may take longer to render than a screen picture lasts:
+    // after one screen picture's worth of the clock's time the rest waits for
+    // the next tick, so the window keeps answering (the show then runs late).
+    const int64_t until = clock_->now() + std::max(1000 / std::clamp(stepsPerSecond_, 1, 1000), 1);
     while (step_ < due) {
         ++step_;
         if (step_ < last)
             engine_.RenderTransitionStep(step_, last, kind_);
+        if (clock_->now() >= until)
+            break;
     }
     shown_ = step_ < last ? engine_.TransitionImage : to_;
     if (step_ == last) {

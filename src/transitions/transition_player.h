@@ -12,9 +12,12 @@
 //
 // The player renders on tick(): every step that is due, in order (the engine
 // paints each step over the last, so none may be skipped), then shows the
-// newest. A single-shot timer calls tick() when the next step is due; a tick
-// at any other moment is harmless, which is how tests drive it with a clock
-// they move by hand. Everything happens on the thread that owns the player.
+// newest. A tick spends at most about one screen picture's time (on the
+// player's clock) rendering; steps still due then wait for the next tick,
+// which comes at once. A single-shot timer calls tick() when the next step
+// is due; a tick at any other moment is harmless, which is how tests drive
+// it with a clock they move by hand. Everything happens on the thread that
+// owns the player.
 #include "transitions/transition_engine.h"
 
 #include <QImage>

@@ -133,6 +133,24 @@ TEST(TransitionPlayer, ALateTickStillRendersEverySkippedStepInOrder)
     EXPECT_EQ(test::imageDifference(engine.TransitionImage, player.picture()), QString());
 }
 
+TEST(TransitionPlayer, SlowStepsLeaveTheRestForTheNextTick)
+{
+    // A clock on which every reading takes 7 ms: rendering looks slow.
+    struct SlowClock : PlayerClock {
+        mutable int64_t time = 0;
+        int64_t now() const override { return time += 7; }
+    } clock;
+    TransitionPlayer player(clock, 50);   // 20 ms a screen picture
+    player.start(solid({8, 8}, 0xff000000u), solid({8, 8}, 0xffffffffu), 1, 1000, kBackground);
+    clock.time += 400;                    // 20 steps are due
+    player.tick();
+    EXPECT_GT(player.step(), 0);
+    EXPECT_LT(player.step(), 10) << "the tick gave way after about 20 ms";
+    const int32_t reached = player.step();
+    player.tick();
+    EXPECT_GT(player.step(), reached);
+}
+
 TEST(TransitionPlayer, AbortedTransitionNeverFinishes)
 {
     test::ManualClock clock;
