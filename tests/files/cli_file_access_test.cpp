@@ -44,20 +44,23 @@ TEST(UnreadableInput, EverySubcommandNamesTheFileAndTheCause)
     const struct {
         const char* subcommand;
         QStringList arguments;   // "{in}" is the input under test
+        const char* folderCause = "Is a directory";
     } uses[] = {
         {"edit", {"{in}.bmp", "--op", "negative", "--out-dir", out}},
         {"gif", {"{in}.bmp", "--out", out + "/a.gif"}},
         {"gif-split", {"{in}.gif", "--out-dir", out}},
         {"gif-transition", {"{in}.bmp", good, "--kind", "0", "--out-dir", out}},
         {"transition", {"{in}.bmp", good, "--kind", "1", "--steps", "1", "--out-dir", out}},
-        {"grab", {"{in}.avi", "--out-dir", out, "--in", "0", "--out", "0.1", "--every", "0.1"}},
+        // grab takes a folder for a DVD, and says what the folder lacks.
+        {"grab", {"{in}.avi", "--out-dir", out, "--in", "0", "--out", "0.1", "--every", "0.1"},
+         "no DVD video here (VIDEO_TS.IFO is missing)"},
         {"avi", {"{in}.bmp", "--out", out + "/a.avi", "--size", "32x24"}},
         {"split-avi", {"{in}.avi", "--video", out + "/v.avi", "--audio", out + "/a.wav"}},
     };
     const struct {
         const char* input;
         const char* cause;
-    } inputs[] = {{"locked", "Permission denied"}, {"folder", "Is a directory"}};
+    } inputs[] = {{"locked", "Permission denied"}, {"folder", nullptr}};
     for (const auto& use : uses) {
         for (const auto& input : inputs) {
             QStringList arguments{QLatin1String(use.subcommand)};
@@ -68,8 +71,9 @@ TEST(UnreadableInput, EverySubcommandNamesTheFileAndTheCause)
                 arguments << argument;
             }
             const test::ToolResult result = runUnprivileged(arguments);
+            const char* cause = input.cause ? input.cause : use.folderCause;
             EXPECT_EQ(result.exitCode, 1) << use.subcommand << ' ' << input.input;
-            EXPECT_TRUE(result.output.contains(path.toUtf8()) && result.output.contains(input.cause))
+            EXPECT_TRUE(result.output.contains(path.toUtf8()) && result.output.contains(cause))
                 << use.subcommand << ' ' << input.input << ": " << result.output.toStdString();
         }
     }

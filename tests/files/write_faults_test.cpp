@@ -8,6 +8,7 @@
 // Each writer runs as a child, with the seam armed by its environment:
 // kelvara-cli for its subcommands, window_writers for the writers only the
 // windows use.
+#include "frames/frame_index.h"
 #include "test_support.h"
 
 #include <QCoreApplication>
@@ -52,10 +53,16 @@ struct Outcome {
 
 using Files = std::map<QString, QByteArray>;
 
+// The outputs in `folder`. The work folder's frame list is left out: it is a
+// journal of the frames the store holds, appended to rather than replaced, so
+// after a failed capture it rightly holds the frames captured before it (its
+// own tests cover a record cut short).
 Files filesIn(const QString& folder)
 {
     Files files;
     for (const QFileInfo& entry : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (entry.fileName() == FrameIndex::fileName())
+            continue;
         QFile file(entry.absoluteFilePath());
         files[entry.fileName()] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
     }

@@ -77,10 +77,20 @@ QByteArray iniText(const QMap<QString, QString>& values)
     return text.toUtf8();
 }
 
+// The values the INI file at `path` holds, by "Section/Name".
+QMap<QString, QString> readIni(const QString& path)
+{
+    QMap<QString, QString> values;
+    const QSettings file(path, QSettings::IniFormat);
+    for (const QString& name : file.allKeys())
+        values[name] = file.value(name).toString();
+    return values;
+}
+
 } // namespace
 
 SettingsStore::SettingsStore(const QString& filePath)
-    : settings_(std::make_unique<QSettings>(filePath, QSettings::IniFormat))
+    : path_(filePath), stored_(readIni(filePath))
 {
 }
 
@@ -100,13 +110,13 @@ QString SettingsStore::defaultFilePath()
 
 QString SettingsStore::filePath() const
 {
-    return settings_->fileName();
+    return path_;
 }
 
 QString SettingsStore::value(const QString& key) const
 {
     const auto changed = changes_.constFind(key);
-    return changed != changes_.cend() ? *changed : settings_->value(key).toString();
+    return changed != changes_.cend() ? *changed : stored_.value(key);
 }
 
 int32_t SettingsStore::readInteger(const QString& section, const QString& name, int32_t fallback) const
@@ -160,10 +170,7 @@ QString SettingsStore::sync()
     unsynced_ = false;
     // What the file holds now (another instance may have written since), with
     // this one's changes over it.
-    QMap<QString, QString> values;
-    const QSettings current(path, QSettings::IniFormat);
-    for (const QString& name : current.allKeys())
-        values[name] = current.value(name).toString();
+    QMap<QString, QString> values = readIni(path);
     for (auto it = changes_.cbegin(); it != changes_.cend(); ++it)
         values[it.key()] = it.value();
     if (const QString cause = makeFolders(path); !cause.isEmpty())
@@ -174,7 +181,10 @@ QString SettingsStore::sync()
         return error.message();
     }
     changes_.clear();
-    settings_ = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    // What was just written is what the file holds: reading it back through
+    // QSettings could give its cached copy of a same-sized file written within
+    // the same millisecond.
+    stored_ = std::move(values);
     return {};
 }
 

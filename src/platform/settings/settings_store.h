@@ -14,9 +14,6 @@
 #include <QMap>
 #include <QString>
 #include <cstdint>
-#include <memory>
-
-class QSettings;
 
 class SettingsStore {
 public:
@@ -49,7 +46,8 @@ public:
 private:
     QString value(const QString& key) const;
 
-    std::unique_ptr<QSettings> settings_;   // the file as read
+    QString path_;
+    QMap<QString, QString> stored_;         // "Section/Name" -> value, as the file held it
     QMap<QString, QString> changes_;        // "Section/Name" -> value, not yet written
     bool unsynced_ = false;                 // changes made since the last sync
 };
