@@ -11,6 +11,7 @@
 # Environment: KELVARA_CLI (default build/bin/kelvara-cli), KELVARA_BENCH_DIR
 # (default build/bench), RUNS (default 5).
 set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/../timing.sh"
 
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 CLI=$(realpath "${KELVARA_CLI:-$ROOT/build/bin/kelvara-cli}")
@@ -25,28 +26,6 @@ if [[ ! -f disc/VIDEO_TS/VIDEO_TS.IFO ]]; then
     "$ROOT/tests/fixtures/make_dvd.sh" "$WORK/disc" 60
 fi
 
-median_time() {
-    "$@" >/dev/null 2>&1
-    local times=()
-    for ((i = 0; i < RUNS; i++)); do
-        local start end
-        start=$(date +%s.%N)
-        "$@" >/dev/null 2>&1
-        end=$(date +%s.%N)
-        times+=("$(echo "$end - $start" | bc -l)")
-    done
-    printf '%s\n' "${times[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'
-}
-# Median processor time (user + system) of RUNS runs: steadier than wall
-# time on a machine others are using.
-median_cpu() {
-    local times=()
-    for ((i = 0; i < RUNS; i++)); do
-        times+=("$( { TIMEFORMAT='%U %S'; time "$@" >/dev/null 2>&1; } 2>&1 | awk '{print $1 + $2}')")
-    done
-    printf '%s\n' "${times[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'
-}
-ratio() { echo "scale=2; $1 / $2" | bc -l; }
 
 echo "open to first menu picture:"
 KELVARA_DVD="$WORK/disc" "$BENCH/dvd_first_picture_bench" --benchmark_repetitions="$RUNS" \

@@ -12,6 +12,7 @@
 #   dense   every 2 s of src.mp4
 #   sparse  every 60 s of the long clip
 set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/../timing.sh"
 
 CLI=$(realpath "${KELVARA_CLI:-build/bin/kelvara-cli}")
 RUNS=${RUNS:-5}
@@ -30,19 +31,6 @@ make_clip src.mp4 60
 make_clip "long${LONG_MINUTES}.mp4" $((LONG_MINUTES * 60))
 LONG="long${LONG_MINUTES}.mp4"
 
-# Median wall time in seconds of RUNS runs of "$@" after one warm-up run.
-median_time() {
-    "$@" >/dev/null 2>&1
-    local times=()
-    for ((i = 0; i < RUNS; i++)); do
-        local start end
-        start=$(date +%s.%N)
-        "$@" >/dev/null 2>&1
-        end=$(date +%s.%N)
-        times+=("$(echo "$end - $start" | bc -l)")
-    done
-    printf '%s\n' "${times[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'
-}
 
 # md5 of every picture in a folder (name order), decoded to rgb24.
 folder_md5() {
@@ -60,7 +48,6 @@ check_same() { # label folderA folderB
     fi
 }
 
-ratio() { echo "scale=2; $1 / $2" | bc -l; }
 
 ours() { # video dir args...
     local video=$1 dir=$2

@@ -1,22 +1,12 @@
 // The preview window's controls and their places; behaviour is in preview_form.cpp.
 #include "avi/preview_form.h"
 #include "platform/ui/image_view.h"
+#include "platform/ui/named.h"
 
 #include <QHBoxLayout>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-template <typename Widget>
-Widget* named(Widget* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-} // namespace
 
 void TPreviewForm::buildWindow()
 {

@@ -1,5 +1,6 @@
 // The splitter window's controls and their places; behaviour is in split_form.cpp.
 #include "avi/split_form.h"
+#include "platform/ui/named.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -14,12 +15,6 @@ namespace {
 
 constexpr QSize kClientSize{362, 307};
 
-template <typename Widget>
-Widget* named(Widget* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 QPushButton* button(const char* name, const QString& caption)
 {

@@ -2,6 +2,7 @@
 #include "capture/motion_detector_form.h"
 
 #include "platform/ui/image_view.h"
+#include "platform/ui/named.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -21,12 +22,6 @@ namespace {
 
 constexpr QSize kMinimumSize{700, 500};
 
-template <typename Widget>
-Widget* named(Widget* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 QLineEdit* numberEdit(const char* name, const char* text)
 {

@@ -2,6 +2,7 @@
 #include "capture/led_indicator.h"
 #include "capture/video_capture_form.h"
 #include "platform/ui/image_view.h"
+#include "platform/ui/named.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,16 +20,6 @@
 #include <type_traits>
 
 namespace {
-
-template <typename Widget>
-Widget* named(Widget* widget, const char* name, const QString& hint = {})
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    if constexpr (std::is_base_of_v<QWidget, Widget>)
-        if (!hint.isEmpty())
-            widget->setToolTip(hint);
-    return widget;
-}
 
 QPushButton* button(const char* name, const QString& caption, const QString& hint = {})
 {

@@ -9,6 +9,7 @@
 #include "platform/image/image_file.h"
 #include "platform/numbers.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/named.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -46,12 +47,6 @@ QPushButton* button(const QString& text, const char* name, const QString& hint =
     return result;
 }
 
-template <typename Widget>
-Widget* named(Widget* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 // Unchecks every button of an exclusive group (Qt keeps one checked otherwise).
 void uncheckAll(std::initializer_list<QAbstractButton*> buttons)

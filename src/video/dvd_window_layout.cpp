@@ -1,6 +1,7 @@
 // The DVD window's controls and their places; behaviour is in dvd_window.cpp.
 #include "video/dvd_view.h"
 #include "video/dvd_window.h"
+#include "platform/ui/named.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,11 +16,9 @@ namespace {
 constexpr int kStripHeight = 36;
 
 template <typename Widget>
-Widget* named(Widget* widget, const char* name, const QString& hint = {})
+Widget* control(Widget* widget, const char* name, const QString& hint = {})
 {
-    widget->setObjectName(QString::fromLatin1(name));
-    if (!hint.isEmpty())
-        widget->setToolTip(hint);
+    named(widget, name, hint);
     // Arrows and Enter belong to the disc's menus, not to moving between controls.
     widget->setFocusPolicy(Qt::NoFocus);
     return widget;
@@ -27,7 +26,7 @@ Widget* named(Widget* widget, const char* name, const QString& hint = {})
 
 QPushButton* button(const char* name, const QString& caption, const QString& hint = {})
 {
-    auto* made = named(new QPushButton(caption), name, hint);
+    auto* made = control(new QPushButton(caption), name, hint);
     made->setFixedSize(64, 26);
     return made;
 }
@@ -49,8 +48,8 @@ void TfDVD::buildWindow()
     pauseButton_ = button("btPause", QStringLiteral("Pause"));
     stopButton_ = button("btStop", QStringLiteral("Stop"));
     menuButton_ = button("btMenu", QStringLiteral("Menu"));
-    zoomLabel_ = named(new QLabel(QStringLiteral("Zoom (100%)")), "Label2");
-    zoomBar_ = named(new QSlider(Qt::Horizontal), "TrackBar1");
+    zoomLabel_ = control(new QLabel(QStringLiteral("Zoom (100%)")), "Label2");
+    zoomBar_ = control(new QSlider(Qt::Horizontal), "TrackBar1");
     zoomBar_->setRange(25, 400);
     zoomBar_->setSingleStep(25);
     zoomBar_->setPageStep(25);
@@ -58,7 +57,7 @@ void TfDVD::buildWindow()
     zoomBar_->setTickPosition(QSlider::TicksBelow);
     zoomBar_->setValue(100);
     zoomBar_->setFixedWidth(140);
-    actualSizeButton_ = named(new QToolButton, "btActualSize", QStringLiteral("Actual Size"));
+    actualSizeButton_ = control(new QToolButton, "btActualSize", QStringLiteral("Actual Size"));
     actualSizeButton_->setText(QStringLiteral("1:1"));
     actualSizeButton_->setAutoRaise(true);
 

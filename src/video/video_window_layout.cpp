@@ -2,6 +2,7 @@
 #include "video/ruler_box.h"
 #include "video/video_view.h"
 #include "video/video_window.h"
+#include "platform/ui/named.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -20,16 +21,6 @@
 #include <type_traits>
 
 namespace {
-
-template <typename Widget>
-Widget* named(Widget* widget, const char* name, const QString& hint = {})
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    if constexpr (std::is_base_of_v<QWidget, Widget>)
-        if (!hint.isEmpty())
-            widget->setToolTip(hint);
-    return widget;
-}
 
 QToolButton* speedButton(const char* name, const QString& glyph, const QString& hint)
 {
