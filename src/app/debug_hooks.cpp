@@ -1,6 +1,7 @@
 #include "app/debug_hooks.h"
 
 #include "app/main_window.h"
+#include "avi/avi_creator.h"
 #include "frames/frame_store.h"
 #include "platform/error.h"
 #include "platform/ui/screenshot.h"
@@ -170,6 +171,15 @@ void RunDebugHooks(TForm1& form, const DebugHooks& hooks)
 {
     for (int i = 0; i < hooks.demoFrames; ++i)
         form.frameStore().addFrame(DemoFrame(i), DemoCaption(i));
+    // Pictured, the AVI Creator shows the demo frames as its slides.
+    if (hooks.window == QLatin1String("fAviCreator") && hooks.demoFrames > 0) {
+        if (auto* creator = form.findChild<TfAviCreator*>()) {
+            QStringList files;
+            for (int i = 0; i < form.frameStore().count(); ++i)
+                files << form.frameStore().framePath(i);
+            creator->insertFiles(0, files);
+        }
+    }
     if (hooks.select) {
         // As if the user clicked the thumbnail.
         if (auto* view = form.findChild<ThumbnailView*>(QStringLiteral("ImageEnMView1")))

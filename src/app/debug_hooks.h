@@ -8,7 +8,8 @@
 //   --dvd PATH          opens the disc at PATH (a VIDEO_TS folder or its IFO) in fDVD
 //   --page N            shows tab page N of that window first
 //   --select N          selects thumbnail N as the user would
-//   --demo-frames N     adds N generated frames after start-up
+//   --demo-frames N     adds N generated frames after start-up (with --window
+//                       fAviCreator, also as the AVI Creator's slides)
 // e.g.  xvfb-run ./build/bin/kelvara --demo-frames 6 --select 2 --screenshot main.png
 #include <QImage>
 #include <QString>

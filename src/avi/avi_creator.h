@@ -37,6 +37,10 @@ public:
                  std::function<void(int effect)> examples, QWidget* parent = nullptr);
     ~TfAviCreator() override;
 
+    // Inserts a slide for each picture file in front of slide `at` (the
+    // selection for "Insert", the drop point for dropped files).
+    void insertFiles(int at, const QStringList& files);
+
     const SlideList& slides() const { return slides_; }
     bool StopRequested = false;
 
@@ -71,9 +75,6 @@ protected:
 private:
     void buildWindow();
     void connectControls();
-    // Inserts a slide for each picture file in front of slide `at` (the
-    // selection for "Insert", the drop point for dropped files).
-    void insertFiles(int at, const QStringList& files);
     void refillCodecs();
     void chooseCodec();
     void currentChanged();
