@@ -571,7 +571,7 @@ private:
     {
         if (lastPts_ == AV_NOPTS_VALUE)
             return false;
-        return pts <= lastPts_ || (!skipTarget_ && discontinuous(lastPts_, pts));
+        return skipTarget_ ? pts < lastPts_ : discontinuous(lastPts_, pts);
     }
 
     void restartDecoding()
