@@ -151,7 +151,16 @@ void TfDVD::ImageEnView1MouseDown(QPoint nativePoint)
     if (!player_.connected())
         return;
     player_.selectAt(nativePoint);
-    player_.activate();
+    activateButton();
+}
+
+void TfDVD::activateButton()
+{
+    try {
+        player_.activate();
+    } catch (const KelvaraError& error) {
+        dialogs_.error(error.message());
+    }
 }
 
 void TfDVD::keyPressEvent(QKeyEvent* event)
@@ -166,8 +175,8 @@ void TfDVD::keyPressEvent(QKeyEvent* event)
             return;
         }
     }
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        player_.activate();
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && player_.connected())
+        activateButton();
     else
         QWidget::keyPressEvent(event);
 }

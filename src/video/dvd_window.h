@@ -50,6 +50,8 @@ private:
     void Timer1Timer();
     void ImageEnView1MouseMove(QPoint nativePoint);
     void ImageEnView1MouseDown(QPoint nativePoint);
+    // The highlighted button's action; a button the disc cannot follow is told.
+    void activateButton();
     void showPicture();
     void playbackFailed(const QString& message);
 

@@ -52,6 +52,36 @@ TEST(DvdGrabCli, EachSampleIsTheTitleFrameAtItsTimeAtDisplaySize)
     }
 }
 
+// Each picture format at its display size with square pixels, the frame
+// at each time counted at the disc's own rate (NTSC: 30000/1001).
+TEST(DvdGrabCli, NtscAndWidePicturesComeAtTheirDisplaySize)
+{
+    test::ScratchDir dir;
+    struct Case {
+        const char* variant;
+        QSize size;
+        std::vector<int> frames; // at 0, 0.3, 0.6 and 0.9 s
+    };
+    const Case cases[] = {
+        {"ntsc", {640, 480}, {0, 8, 17, 26}},
+        {"ntsc-wide", {854, 480}, {0, 8, 17, 26}},
+        {"wide", {1024, 576}, {0, 7, 15, 22}},
+    };
+    for (const Case& c : cases) {
+        const QString out = dir.file(c.variant);
+        const test::ToolResult result = grab(fixtures::dvdVariantFolder(c.variant), out,
+                                             {"--in", "0", "--out", "0.9", "--every", "0.3", "--format", "png"});
+        ASSERT_EQ(result.exitCode, 0) << result.output.toStdString();
+        const QStringList names = listed(out);
+        ASSERT_EQ(names.size(), 4) << c.variant;
+        for (int i = 0; i < names.size(); ++i) {
+            const QImage picture(out + "/" + names[i]);
+            EXPECT_EQ(picture.size(), c.size) << c.variant;
+            EXPECT_EQ(fixtures::frameIndexOf(picture), c.frames[size_t(i)]) << c.variant << " " << i;
+        }
+    }
+}
+
 TEST(DvdGrabCli, BadTitlesAndRangesGiveOneLine)
 {
     test::ScratchDir dir;

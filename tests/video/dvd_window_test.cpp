@@ -213,6 +213,25 @@ TEST_F(DvdWindow, ButtonStatesFollowPlaybackAndDeactivationPauses)
     EXPECT_TRUE(sink.frames.empty());
 }
 
+// A button that leads into menus that only jump to each other is refused
+// with one message; the menu stays on and still works.
+TEST_F(DvdWindow, AButtonIntoLoopingMenusIsRefusedAndTheMenuGoesOn)
+{
+    const QString path = fixtures::dvdVariantFolder("loop-button") + kIfo;
+    open(path);
+    ASSERT_TRUE(test::waitUntil([&] { return menuShown() && window.player().highlightedButton() == 1; }));
+    mouse(QEvent::MouseMove, fixtures::kDvdButtons[1].center());
+    mouse(QEvent::MouseButtonPress, fixtures::kDvdButtons[1].center());
+    EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Error),
+              QStringList{path + ": the disc's menus only jump to one another and never show a picture"});
+    EXPECT_TRUE(window.player().connected());
+    EXPECT_TRUE(menuShown());
+    EXPECT_TRUE(control<QPushButton>("btCapture")->isEnabled());
+    mouse(QEvent::MouseMove, fixtures::kDvdButtons[0].center());
+    mouse(QEvent::MouseButtonPress, fixtures::kDvdButtons[0].center());
+    EXPECT_TRUE(test::waitUntil([&] { int n = frameShown(); return n >= 3 && n < fixtures::kDvdTitleTwoOffset; }));
+}
+
 TEST_F(DvdWindow, DiscsThatCannotPlayGiveOneMessageAndLeaveCaptureDisabled)
 {
     test::ScratchDir dir;
@@ -224,17 +243,26 @@ TEST_F(DvdWindow, DiscsThatCannotPlayGiveOneMessageAndLeaveCaptureDisabled)
     }
     const QString missing = dir.file("empty/VIDEO_TS.IFO");
     const QString damaged = videoTs + "/VIDEO_TS.IFO";
-    const QStringList expected{missing + ": no DVD video here (VIDEO_TS.IFO is missing)",
-                               damaged + ": the disc's video cannot be read (damaged or protected)"};
-    for (const QString& path : {missing, damaged}) {
+    const QString looping = fixtures::dvdVariantFolder("loop") + kIfo;
+    const std::pair<QString, QString> cases[] = {
+        {missing, missing + ": no DVD video here (VIDEO_TS.IFO is missing)"},
+        {damaged, damaged + ": the disc's video cannot be read (damaged or protected)"},
+        {looping, looping + ": the disc's menus only jump to one another and never show a picture"},
+    };
+    for (const auto& [path, message] : cases) {
         dialogs.clear();
         open(path);
         ASSERT_TRUE(test::waitUntil([&] { return !dialogs.texts().isEmpty(); })) << path.toStdString();
         QCoreApplication::processEvents();
-        EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Error), QStringList{expected[path == damaged]});
+        EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Error), QStringList{message});
         EXPECT_FALSE(control<QPushButton>("btCapture")->isEnabled());
         EXPECT_FALSE(window.player().connected());
     }
+    // The window goes on with a good disc.
+    dialogs.clear();
+    open(fixtures::dvdFolder() + kIfo);
+    EXPECT_TRUE(test::waitUntil([&] { return menuShown(); }));
+    EXPECT_TRUE(dialogs.texts(ScriptedDialogs::Kind::Error).isEmpty());
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 // the clock the pictures follow. The sink lives on the thread that creates the
 // output (the user-interface thread) and pulls PCM from a buffer that the
 // decoding thread fills; push(), restart() and playedTime() are thread-safe.
-#include "platform/media/media_decoder.h"
+#include "platform/media/audio_format.h"
 
 #include <QAudioFormat>
 #include <QByteArray>

@@ -9,6 +9,7 @@
 // between it and the target, and seeks back to a key frame otherwise;
 // frames that cannot be the target are skipped without decoding where the
 // codec allows, and only kept frames are converted to RGB.
+#include "platform/media/audio_format.h"
 #include "platform/media/ffmpeg_raii.h"
 
 #include <QImage>
@@ -23,11 +24,6 @@
 // Refused above this many pixels per frame: nothing is allocated for it.
 constexpr int64_t kMaxFramePixels = 8192LL * 8192LL;
 
-// PCM the audio path produces: interleaved signed 16-bit samples.
-struct AudioFormat {
-    int sampleRate = 0;
-    int channels = 0;
-};
 
 class MediaDecoder {
 public:

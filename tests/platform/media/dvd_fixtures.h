@@ -28,6 +28,14 @@ inline QString dvdFolder()
     return QDir(build + QStringLiteral("/fixtures/dvd")).absolutePath();
 }
 
+// A disc of tests/fixtures/make_dvd.sh --variant `name`: one title of
+// kDvdVariantSeconds whose frame n shows n, no menu ("loop": menus only).
+constexpr int kDvdVariantSeconds = 1;
+inline QString dvdVariantFolder(const char* name)
+{
+    return dvdFolder() + QStringLiteral("-") + QLatin1String(name);
+}
+
 // A copy of the disc's VIDEO_TS folder inside `dir`, to be damaged by a test.
 inline QString copyDvd(const QString& dir)
 {

@@ -1,13 +1,50 @@
 #include "platform/media/dvd/dvd_player.h"
 
 #include "platform/error.h"
+#include "platform/media/audio_output.h"
+#include "platform/media/media_time.h"
 
 #include <QMetaObject>
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The longest the sound's clock may keep a picture waiting, and the slice
+// of a wait between looks at that clock.
+constexpr auto kMaxSoundWait = std::chrono::seconds(1);
+constexpr auto kSoundPoll = std::chrono::milliseconds(10);
+// What the sound is decoded to; the output converts to what the device takes.
+constexpr AudioFormat kDvdSoundFormat{48000, 2};
+
+// The sound on the default output device through AudioOutput, whose clock
+// counts the media time played since its last restart or resume.
+class DeviceSound final : public DvdSound {
+public:
+    explicit DeviceSound(std::unique_ptr<AudioOutput> output) : output_(std::move(output)) {}
+
+    AudioFormat format() const override { return output_->format(); }
+    void push(const QByteArray& pcm, int64_t position) override { output_->push(pcm, position); }
+    void flush(int64_t position) override
+    {
+        output_->restart(position);
+        origin_ = position;
+    }
+    int64_t now() const override { return origin_ + output_->playedTime(); }
+    void resume(int64_t position) override
+    {
+        origin_ = position;
+        output_->resume();
+    }
+    void suspend() override { output_->suspend(); }
+
+private:
+    std::unique_ptr<AudioOutput> output_;
+    std::atomic<int64_t> origin_{0};
+};
 
 Clock::duration frameTime(int num, int den)
 {
@@ -16,7 +53,13 @@ Clock::duration frameTime(int num, int den)
 
 } // namespace
 
-DvdPlayer::DvdPlayer(QObject* parent) : QObject(parent) {}
+std::unique_ptr<DvdSound> DefaultDvdSound()
+{
+    std::unique_ptr<AudioOutput> output = AudioOutput::create(kDvdSoundFormat);
+    return output ? std::make_unique<DeviceSound>(std::move(output)) : nullptr;
+}
+
+DvdPlayer::DvdPlayer(QObject* parent, DvdSoundFactory makeSound) : QObject(parent), makeSound_(std::move(makeSound)) {}
 
 DvdPlayer::~DvdPlayer() { stopThread(); }
 
@@ -24,10 +67,18 @@ void DvdPlayer::open(const QString& path)
 {
     close();
     auto source = std::make_unique<DvdSource>(path);
+    if (!sound_ && makeSound_)
+        sound_ = makeSound_();
+    if (sound_) {
+        source->setAudioSink(sound_.get());
+        sound_->flush(0);
+        sound_->resume(0);
+    }
     {
         const std::lock_guard lock(sourceMutex_);
         source_ = std::move(source);
         picture_ = QImage();
+        picturePosition_ = 0;
     }
     {
         const std::lock_guard lock(stateMutex_);
@@ -41,6 +92,11 @@ void DvdPlayer::open(const QString& path)
 void DvdPlayer::close()
 {
     stopThread();
+    if (sound_) {
+        // Nothing of this disc sounds on after it.
+        sound_->suspend();
+        sound_->flush(0);
+    }
     const std::lock_guard lock(sourceMutex_);
     source_.reset();
 }
@@ -67,8 +123,13 @@ void DvdPlayer::run()
 {
     {
         const std::lock_guard lock(stateMutex_);
-        if (state_ == Paused)
-            state_ = Running;
+        if (state_ != Paused)
+            return;
+        state_ = Running;
+    }
+    if (sound_) {
+        const std::lock_guard lock(sourceMutex_);
+        sound_->resume(picturePosition_);
     }
     wake_.notify_all();
 }
@@ -77,10 +138,16 @@ void DvdPlayer::pause()
 {
     {
         const std::lock_guard lock(stateMutex_);
-        if (state_ == Running)
-            state_ = Paused;
+        if (state_ != Running)
+            return;
+        state_ = Paused;
     }
     wake_.notify_all();
+    if (sound_) {
+        // Once a step under way has ended, nothing more is decoded until run().
+        const std::lock_guard lock(sourceMutex_);
+        sound_->suspend();
+    }
 }
 
 int DvdPlayer::state() const
@@ -158,6 +225,20 @@ bool DvdPlayer::waitUntil(TimePoint deadline)
     return !wake_.wait_until(lock, deadline, [this] { return quit_ || state_ != Running; });
 }
 
+bool DvdPlayer::waitForSound(int64_t position)
+{
+    const auto giveUp = Clock::now() + kMaxSoundWait;
+    for (;;) {
+        const int64_t ahead = position - sound_->now();
+        const auto now = Clock::now();
+        if (ahead <= 0 || now >= giveUp)
+            return true;
+        const auto slice = std::min<Clock::duration>(kSoundPoll, std::chrono::nanoseconds(ahead * 100));
+        if (!waitUntil(std::min(giveUp, now + slice)))
+            return false;
+    }
+}
+
 void DvdPlayer::loop(uint64_t generation)
 {
     auto due = Clock::now();
@@ -166,11 +247,15 @@ void DvdPlayer::loop(uint64_t generation)
         QImage picture;
         int stillSeconds = 0;
         Clock::duration oneFrame;
+        int64_t position = 0;
+        bool bySound = false;
         try {
             const std::lock_guard lock(sourceMutex_);
             step = source_->advance();
             if (step == DvdSource::Step::Picture)
                 picture = source_->picture();
+            position = source_->position();
+            bySound = sound_ && source_->hasSound();
             stillSeconds = source_->stillSeconds();
             oneFrame = frameTime(source_->frameRateNum(), source_->frameRateDen());
         } catch (const KelvaraError& error) {
@@ -179,9 +264,11 @@ void DvdPlayer::loop(uint64_t generation)
         }
         switch (step) {
         case DvdSource::Step::Picture:
-            if (!waitUntil(due))
+            if (!(bySound ? waitForSound(position) : waitUntil(due)))
                 due = Clock::now(); // paused or closing: the picture shows at once
-            publish(picture);
+            else if (bySound)
+                due = Clock::now();
+            publish(picture, position);
             due = std::max(due + oneFrame, Clock::now() - 4 * oneFrame);
             break;
         case DvdSource::Step::Still:
@@ -201,11 +288,12 @@ void DvdPlayer::loop(uint64_t generation)
     }
 }
 
-void DvdPlayer::publish(const QImage& picture)
+void DvdPlayer::publish(const QImage& picture, int64_t position)
 {
     {
         const std::lock_guard lock(sourceMutex_);
         picture_ = picture;
+        picturePosition_ = position;
     }
     const std::lock_guard lock(stateMutex_);
     if (posted_)

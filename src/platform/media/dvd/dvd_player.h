@@ -5,6 +5,9 @@
 // new pictures and of a failure only through queued signals on the thread
 // that created the player; every public function is called from that thread.
 //
+// With sound the pictures follow the sound's clock; without (no audio
+// stream, a silent menu or still, no output device) the system clock.
+//
 // States as the video engine's: 0 stopped (nothing open), 1 paused, 2 running.
 #include "platform/media/dvd/dvd_source.h"
 
@@ -13,16 +16,33 @@
 #include <QString>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
+
+// The disc's sound output and the clock the pictures follow while there is
+// sound. push() and flush() come from the player's thread, the rest from the
+// window's; now() from either.
+class DvdSound : public DvdAudioSink {
+public:
+    // The position on the pictures' timeline being heard now.
+    virtual int64_t now() const = 0;
+    // Sounds on from the picture at `position`.
+    virtual void resume(int64_t position) = 0;
+    virtual void suspend() = 0;
+};
+// Makes the sound output when the first disc opens; nullptr: no sound.
+using DvdSoundFactory = std::function<std::unique_ptr<DvdSound>()>;
+// The default output device, or nullptr when there is none.
+std::unique_ptr<DvdSound> DefaultDvdSound();
 
 class DvdPlayer : public QObject {
     Q_OBJECT
 public:
     enum State : int { Stopped = 0, Paused = 1, Running = 2 };
 
-    explicit DvdPlayer(QObject* parent = nullptr);
+    explicit DvdPlayer(QObject* parent = nullptr, DvdSoundFactory makeSound = DefaultDvdSound);
     ~DvdPlayer() override;
 
     // Opens the disc (replacing one open before) and plays it from its
@@ -42,6 +62,8 @@ public:
 
     // Menu actions in stored-picture coordinates; each answers whether the
     // disc took it. A changed highlight shows at once, also on a held menu.
+    // activate() throws KelvaraError for a button the disc cannot follow
+    // (see DvdSource::activate); the menu goes on as before.
     int highlightedButton() const;
     bool selectAt(QPoint nativePoint);
     bool activate();
@@ -60,14 +82,22 @@ private:
     // Waits until `deadline` unless the state changes; false when it did.
     template <typename TimePoint>
     bool waitUntil(TimePoint deadline);
-    void publish(const QImage& picture);
+    // Waits until the picture at `position` is due by the sound's clock, at
+    // most a second (a clock that stalls must not freeze the pictures).
+    bool waitForSound(int64_t position);
+    void publish(const QImage& picture, int64_t position);
     void stopThread();
     void postFailure(const QString& message, uint64_t generation);
     void postEnd(uint64_t generation);
 
+    DvdSoundFactory makeSound_;
+    std::unique_ptr<DvdSound> sound_; // made at the first open, kept; outlives the source
+
     mutable std::mutex sourceMutex_; // the source and the picture
     std::unique_ptr<DvdSource> source_;
     QImage picture_;
+    int64_t picturePosition_ = 0;
+
 
     mutable std::mutex stateMutex_; // state_, holding_, quit_
     std::condition_variable wake_;

@@ -1,6 +1,7 @@
 #include "platform/media/dvd/dvd_source.h"
 
 #include "platform/error.h"
+#include "platform/media/dvd/dvd_menu_graph.h"
 #include "platform/media/dvd/dvd_overlay.h"
 #include "platform/media/ffmpeg_raii.h"
 #include "platform/media/media_decoder.h"
@@ -14,6 +15,7 @@ extern "C" {
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <array>
 #include <cstdarg>
 #include <cstdlib>
@@ -26,6 +28,9 @@ namespace {
 constexpr int kBlockSize = DVD_VIDEO_LB_LEN;
 constexpr int kIoBufferSize = 16 * kBlockSize;
 constexpr int kSubpictureFirstId = 0x20;
+// The demuxer's stream ids of the navigator's physical audio stream n:
+// AC-3 0x80 + n, DTS 0x88 + n, LPCM 0xa0 + n, MPEG audio 0x1c0 + n.
+constexpr std::array<int, 4> kAudioFirstIds{0x80, 0x88, 0xa0, 0x1c0};
 // PTS ticks per second of the program stream.
 constexpr AVRational kPtsTimeBase{1, 90000};
 
@@ -46,6 +51,10 @@ struct IfoCloser {
     void operator()(ifo_handle_t* ifo) const { ifoClose(ifo); }
 };
 using Navigator = std::unique_ptr<dvdnav_t, NavigatorCloser>;
+using Reader = std::unique_ptr<dvd_reader_t, ReaderCloser>;
+using Ifo = std::unique_ptr<ifo_handle_t, IfoCloser>;
+
+constexpr auto kMenusLoop = "the disc's menus only jump to one another and never show a picture";
 
 // The folder holding VIDEO_TS.IFO for a chosen folder or file: the chosen
 // disc is the one played, whichever other copies exist.
@@ -104,6 +113,9 @@ public:
         if (!QFileInfo(folder).isDir() || !hasVideoManager(folder))
             fail(QStringLiteral("no DVD video here (VIDEO_TS.IFO is missing)"));
         checkVideoManager(folder);
+        // The navigator would follow such menus inside one call, for ever.
+        if (menuGraph_->startTraps())
+            fail(QString::fromLatin1(kMenusLoop));
         dvdnav_t* opened = nullptr;
         if (dvdnav_open2(&opened, nullptr, &kQuietNavigator, QFile::encodeName(folder).constData())
             != DVDNAV_STATUS_OK)
@@ -160,6 +172,7 @@ public:
             return;
         stillPending_ = false;
         dvdnav_still_skip(navigator_.get());
+        flushAudio(); // what sounded before the still does not run on after it
     }
 
     // -- menus --------------------------------------------------------------
@@ -181,6 +194,7 @@ public:
 
     bool activate()
     {
+        refuseTrappingButton();
         return menuAction([&](pci_t* pci) { return dvdnav_button_activate(navigator_.get(), pci); }, true);
     }
 
@@ -222,6 +236,7 @@ public:
         avformat_flush(format_.get());
         format_->pb->buf_ptr = format_->pb->buf_end;
         restartDecoding();
+        flushAudio();
         titleClockPending_ = true;
     }
 
@@ -247,6 +262,14 @@ public:
         skipTarget_ = target;
         skippingGroup_ = false;
     }
+
+    void setAudioSink(DvdAudioSink* sink)
+    {
+        audioSink_ = sink;
+        resample_.reset();
+    }
+
+    bool hasSound() const { return soundSinceFlush_; }
 
     // -- pictures -----------------------------------------------------------
 
@@ -277,16 +300,27 @@ public:
     }
 
 private:
+    // Reads the video manager (kept for the menu graph, which points into it).
     void checkVideoManager(const QString& folder)
     {
-        const std::unique_ptr<dvd_reader_t, ReaderCloser> reader(
-            DVDOpen2(nullptr, &kQuietReader, QFile::encodeName(folder).constData()));
-        if (!reader)
+        reader_.reset(DVDOpen2(nullptr, &kQuietReader, QFile::encodeName(folder).constData()));
+        if (!reader_)
             fail(QStringLiteral("the disc cannot be read"));
         // ifoOpen falls back to VIDEO_TS.BUP by itself when the IFO is damaged.
-        const std::unique_ptr<ifo_handle_t, IfoCloser> manager(ifoOpen(reader.get(), 0));
-        if (!manager)
+        manager_.reset(ifoOpen(reader_.get(), 0));
+        if (!manager_)
             fail(QStringLiteral("VIDEO_TS.IFO is damaged and so is its backup VIDEO_TS.BUP"));
+        menuGraph_.emplace(*manager_);
+    }
+
+    // A button whose command leads only into menus that jump to one another
+    // is not handed to the navigator; the menu stays as it is.
+    void refuseTrappingButton() const
+    {
+        const int button = highlightedButton();
+        const pci_t* pci = dvdnav_get_current_nav_pci(navigator_.get());
+        if (button > 0 && button <= 36 && pci && menuGraph_->commandTraps(pci->hli.btnit[button - 1].cmd))
+            fail(QString::fromLatin1(kMenusLoop));
     }
 
     void openDemuxer()
@@ -356,6 +390,9 @@ private:
             case DVDNAV_SPU_CLUT_CHANGE:
                 overlay_.setClut(reinterpret_cast<const uint32_t*>(buffer));
                 break;
+            case DVDNAV_AUDIO_STREAM_CHANGE:
+                chooseAudio(reinterpret_cast<dvdnav_audio_stream_change_event_t*>(buffer)->physical);
+                break;
             case DVDNAV_SPU_STREAM_CHANGE:
                 spuStream_ = reinterpret_cast<dvdnav_spu_stream_change_event_t*>(buffer)->physical_letterbox;
                 overlay_.clear();
@@ -363,6 +400,8 @@ private:
             case DVDNAV_VTS_CHANGE:
             case DVDNAV_CELL_CHANGE:
                 overlay_.clear();
+                if (jumped(event, buffer))
+                    flushAudio();
                 if (leftPlayedTitle()) {
                     stopped_ = true;
                     return false;
@@ -390,6 +429,13 @@ private:
 
     void onNavPacket()
     {
+        // What follows a flush starts with this unit's first picture.
+        if (anchorPending_) {
+            if (const pci_t* pci = dvdnav_get_current_nav_pci(navigator_.get())) {
+                audioAnchor_ = Anchor{pci->pci_gi.vobu_s_ptm, flushPosition_};
+                anchorPending_ = false;
+            }
+        }
         if (!titleClockPending_)
             return;
         if (const pci_t* pci = dvdnav_get_current_nav_pci(navigator_.get())) {
@@ -405,7 +451,9 @@ private:
         const AVCodecParameters* parameters = stream->codecpar;
         if (parameters->codec_type == AVMEDIA_TYPE_VIDEO)
             sendVideo(packet, stream);
-        if (parameters->codec_id == AV_CODEC_ID_DVD_SUBTITLE
+        else if (parameters->codec_type == AVMEDIA_TYPE_AUDIO && audioSink_ && !skipTarget_ && chosenAudio(stream->id))
+            sendAudio(packet, stream);
+        else if (parameters->codec_id == AV_CODEC_ID_DVD_SUBTITLE
                  && stream->id == kSubpictureFirstId + (spuStream_ & 0x1f))
             overlay_.decode(packet, stream->time_base);
     }
@@ -502,20 +550,28 @@ private:
     // on by one frame over a jump in the stream's clock.
     void updatePosition(int64_t timestamp)
     {
-        const int64_t oneFrame = av_rescale_q(1, av_inv_q(frameRate()), kMediaTimeBase);
         const int64_t pts = timestamp == AV_NOPTS_VALUE ? AV_NOPTS_VALUE
                                                         : av_rescale_q(timestamp, videoTimeBase_, kPtsTimeBase);
         if (pts == AV_NOPTS_VALUE) {
-            position_ += oneFrame;
+            position_ += oneFrame();
             return;
         }
-        if (basePts_ == AV_NOPTS_VALUE || (lastPts_ != AV_NOPTS_VALUE && discontinuous(lastPts_, pts)
-                                           && discontinuous(basePts_, pts))) {
-            basePosition_ = basePts_ == AV_NOPTS_VALUE ? 0 : position_ + oneFrame;
+        if (basePts_ == AV_NOPTS_VALUE || brokenClock(pts)) {
+            basePosition_ = basePts_ == AV_NOPTS_VALUE ? 0 : position_ + oneFrame();
             basePts_ = pts;
         }
         lastPts_ = pts;
         position_ = basePosition_ + toMediaTime(pts - basePts_, kPtsTimeBase);
+    }
+
+    // Whether the stream's clock broke between the last picture and one at
+    // `pts`: it went back (another program chain, or the same menu again),
+    // or leapt forward further than a skip towards a target explains.
+    bool brokenClock(int64_t pts) const
+    {
+        if (lastPts_ == AV_NOPTS_VALUE)
+            return false;
+        return skipTarget_ ? pts < lastPts_ : discontinuous(lastPts_, pts);
     }
 
     void restartDecoding()
@@ -529,6 +585,149 @@ private:
         position_ = 0;
         callsWithoutPicture_ = 0;
     }
+
+    // -- sound --------------------------------------------------------------
+
+    void chooseAudio(int physical)
+    {
+        if (physical == audioPhysical_)
+            return;
+        audioPhysical_ = physical;
+        audio_.reset();
+        flushAudio();
+    }
+
+    bool chosenAudio(int id) const
+    {
+        return audioPhysical_ >= 0
+            && std::any_of(kAudioFirstIds.begin(), kAudioFirstIds.end(),
+                           [&](int first) { return id == first + audioPhysical_; });
+    }
+
+    // A move to another title set, or to a cell other than the one after
+    // the last: the sound queued from before is stale. A program chain's
+    // cells played in turn sound on without a break.
+    bool jumped(int32_t event, const uint8_t* buffer)
+    {
+        if (event == DVDNAV_VTS_CHANGE) {
+            lastCell_ = 0;
+            return true;
+        }
+        const int cell = reinterpret_cast<const dvdnav_cell_change_event_t*>(buffer)->cellN;
+        const bool next = lastCell_ > 0 && cell == lastCell_ + 1;
+        lastCell_ = cell;
+        return !next;
+    }
+
+    void flushAudio()
+    {
+        if (audio_)
+            avcodec_flush_buffers(audio_.get());
+        resample_.reset();
+        audioAnchor_.reset();
+        lastAudioPts_ = AV_NOPTS_VALUE;
+        soundSinceFlush_ = false;
+        flushPosition_ = nextPosition();
+        anchorPending_ = true;
+        if (audioSink_)
+            audioSink_->flush(flushPosition_);
+    }
+
+    void sendAudio(AVPacket* packet, const AVStream* stream)
+    {
+        if (!audio_ || audioStream_ != stream->index)
+            openAudio(stream);
+        if (!audio_ || avcodec_send_packet(audio_.get(), packet) < 0)
+            return; // a damaged packet is a moment of silence
+        while (avcodec_receive_frame(audio_.get(), audioFrame_.get()) == 0) {
+            pushAudio(audioFrame_.get());
+            av_frame_unref(audioFrame_.get());
+        }
+    }
+
+    void openAudio(const AVStream* stream)
+    {
+        audio_.reset();
+        resample_.reset();
+        const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+        if (!codec)
+            return;
+        ffmpeg::CodecContext context = ffmpeg::makeCodecContext(codec);
+        if (!context || avcodec_parameters_to_context(context.get(), stream->codecpar) < 0)
+            return;
+        context->pkt_timebase = stream->time_base;
+        if (avcodec_open2(context.get(), codec, nullptr) < 0)
+            return;
+        audio_ = std::move(context);
+        audioStream_ = stream->index;
+        audioTimeBase_ = stream->time_base;
+    }
+
+    void pushAudio(AVFrame* frame)
+    {
+        const AudioFormat out = audioSink_->format();
+        if (!resamplerFits(frame, out))
+            return;
+        const int capacity = swr_get_out_samples(resample_.get(), frame->nb_samples);
+        if (capacity <= 0)
+            return;
+        QByteArray pcm(qsizetype(capacity) * out.channels * 2, Qt::Uninitialized);
+        uint8_t* destination[] = {reinterpret_cast<uint8_t*>(pcm.data())};
+        const int converted = swr_convert(resample_.get(), destination, capacity,
+                                          const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
+        if (converted <= 0)
+            return;
+        pcm.truncate(qsizetype(converted) * out.channels * 2);
+        soundSinceFlush_ = true;
+        audioSink_->push(pcm, audioPosition(frame->best_effort_timestamp));
+    }
+
+    // A converter from the frame's sound to `out`, made again when the
+    // stream's rate, layout or sample format changes (AC-3 in one cell,
+    // LPCM in the next). False when libswresample refuses them.
+    bool resamplerFits(const AVFrame* frame, AudioFormat out)
+    {
+        const bool same = resample_ && resampleInput_.rate == frame->sample_rate
+            && resampleInput_.format == frame->format && resampleInput_.channels == frame->ch_layout.nb_channels;
+        if (same)
+            return true;
+        AVChannelLayout outLayout{};
+        av_channel_layout_default(&outLayout, out.channels);
+        AVChannelLayout inLayout{};
+        if (av_channel_layout_copy(&inLayout, &frame->ch_layout) < 0 || inLayout.order == AV_CHANNEL_ORDER_UNSPEC)
+            av_channel_layout_default(&inLayout, frame->ch_layout.nb_channels);
+        resample_ = ffmpeg::makeResampleContext(&outLayout, AV_SAMPLE_FMT_S16, out.sampleRate, &inLayout,
+                                                AVSampleFormat(frame->format), frame->sample_rate);
+        av_channel_layout_uninit(&inLayout);
+        resampleInput_ = {frame->sample_rate, frame->format, frame->ch_layout.nb_channels};
+        return resample_ != nullptr;
+    }
+
+    // The sound's place on the pictures' timeline: after a flush, from the
+    // first unit that follows it; after a break in its clock, beside the
+    // pictures. (The output aligns only the first chunk after a flush.)
+    int64_t audioPosition(int64_t timestamp)
+    {
+        if (timestamp == AV_NOPTS_VALUE)
+            return -1;
+        const int64_t pts = av_rescale_q(timestamp, audioTimeBase_, kPtsTimeBase);
+        if (!audioAnchor_ || (lastAudioPts_ != AV_NOPTS_VALUE && discontinuous(lastAudioPts_, pts)))
+            audioAnchor_ = Anchor{pts, timelinePositionOf(pts)};
+        lastAudioPts_ = pts;
+        return audioAnchor_->position + toMediaTime(pts - audioAnchor_->pts, kPtsTimeBase);
+    }
+
+    // Where a stream time belongs on the pictures' timeline: beside the last
+    // picture when it lies near it, otherwise where the next picture goes.
+    int64_t timelinePositionOf(int64_t pts) const
+    {
+        if (haveFrame_ && lastPts_ != AV_NOPTS_VALUE && std::abs(pts - lastPts_) <= 90000)
+            return std::max<int64_t>(0, position_ + toMediaTime(pts - lastPts_, kPtsTimeBase));
+        return nextPosition();
+    }
+
+    int64_t nextPosition() const { return haveFrame_ ? position_ + oneFrame() : position_; }
+    int64_t oneFrame() const { return av_rescale_q(1, av_inv_q(frameRate()), kMediaTimeBase); }
 
     QImage scaledFrame() const
     {
@@ -574,16 +773,20 @@ private:
         pci_t* pci = dvdnav_get_current_nav_pci(navigator_.get());
         if (!pci || !hasButtons() || action(pci) != DVDNAV_STATUS_OK)
             return false;
-        if (leavesStill && stillPending_) {
-            // The navigator left the held menu; its picture stays on show until the next one.
+        if (leavesStill) {
+            // The navigator left the menu; a held picture stays on show until the next one.
             stillPending_ = false;
             overlay_.clear();
+            flushAudio();
         }
         return true;
     }
 
     QString path_;
     QString error_;
+    Reader reader_;
+    Ifo manager_;
+    std::optional<DvdMenuGraph> menuGraph_;
     Navigator navigator_;
     // Declared before the format context: it reads through this I/O context.
     ffmpeg::IoContext io_;
@@ -604,6 +807,30 @@ private:
     mutable bool scaledValid_ = false;
     DvdOverlay overlay_;
     int spuStream_ = 0;
+
+    struct Anchor {
+        int64_t pts;
+        int64_t position;
+    };
+    struct ResampleInput {
+        int rate = 0;
+        int format = -1;
+        int channels = 0;
+    };
+    DvdAudioSink* audioSink_ = nullptr;
+    int audioPhysical_ = 0;
+    int lastCell_ = 0;
+    ffmpeg::CodecContext audio_;
+    int audioStream_ = -1;
+    AVRational audioTimeBase_{1, 90000};
+    ffmpeg::Frame audioFrame_ = ffmpeg::makeFrame();
+    ffmpeg::ResampleContext resample_;
+    ResampleInput resampleInput_;
+    std::optional<Anchor> audioAnchor_;
+    int64_t lastAudioPts_ = AV_NOPTS_VALUE;
+    bool soundSinceFlush_ = false;
+    bool anchorPending_ = true;
+    int64_t flushPosition_ = 0;
 
     bool stillPending_ = false;
     bool inputPaused_ = false;
@@ -640,4 +867,6 @@ int DvdSource::frameRateNum() const { return impl_->frameRate().num; }
 int DvdSource::frameRateDen() const { return impl_->frameRate().den; }
 bool DvdSource::holds(int64_t target) const { return impl_->holds(target); }
 void DvdSource::skipTowards(std::optional<int64_t> target) { impl_->skipTowards(target); }
+void DvdSource::setAudioSink(DvdAudioSink* sink) { impl_->setAudioSink(sink); }
+bool DvdSource::hasSound() const { return impl_->hasSound(); }
 const QString& DvdSource::path() const { return impl_->path(); }

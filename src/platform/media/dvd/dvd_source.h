@@ -10,6 +10,9 @@
 // Menu coordinates are the stored picture's own (720 x 576 or 720 x 480).
 //
 // Every failure is a KelvaraError "<path>: <reason>".
+#include "platform/media/audio_format.h"
+
+#include <QByteArray>
 #include <QImage>
 #include <QPoint>
 #include <QSize>
@@ -25,11 +28,24 @@ constexpr int64_t kMaxDvdCallsWithoutPicture = 200'000;
 // The display size of a picture `nativeHeight` rows high: 4:3, or 16:9 when `wide`.
 QSize DvdDisplaySize(int nativeHeight, bool wide);
 
+// Where a disc's sound goes: interleaved 16-bit PCM of format(), each
+// chunk with the media time (on the pictures' timeline, see position()) of
+// its first sample, and word of a jump after which what was sent before is
+// stale. Called on the thread that drives the source.
+class DvdAudioSink {
+public:
+    virtual ~DvdAudioSink() = default;
+    virtual AudioFormat format() const = 0;
+    virtual void push(const QByteArray& pcm, int64_t position) = 0;
+    // What follows starts at `position`; drop whatever was sent before.
+    virtual void flush(int64_t position) = 0;
+};
+
 class DvdSource {
 public:
     // Opens the disc and starts its first-play program (usually the start-up
-    // menu). Throws when no disc is there, its IFO and BUP are damaged, or
-    // the navigator refuses it.
+    // menu). Throws when no disc is there, its IFO and BUP are damaged, its
+    // start-up menus only jump to one another, or the navigator refuses it.
     explicit DvdSource(const QString& path);
     ~DvdSource();
     DvdSource(const DvdSource&) = delete;
@@ -55,7 +71,9 @@ public:
     QSize displaySize() const;
 
     // Menus: the highlighted button (1..36, 0 none). The actions answer
-    // whether the navigator took them.
+    // whether the navigator took them; activate() throws, leaving the menu
+    // as it is, for a button that leads only into menus that jump to one
+    // another (the navigator would never come back from them).
     int highlightedButton() const;
     bool selectAt(QPoint nativePoint);
     bool activate();
@@ -77,6 +95,14 @@ public:
     // Skipping forward quickly: until cleared (nullopt), groups of pictures
     // that cannot hold `target` are decoded only at their key frames.
     void skipTowards(std::optional<int64_t> target);
+
+    // Sound: the navigator's chosen audio stream is decoded and handed to
+    // `sink` (not owned; nullptr: sound is not decoded). Jumps in the disc
+    // (a still, a menu's button, a title played, a break in the stream's
+    // clock) flush it.
+    void setAudioSink(DvdAudioSink* sink);
+    // Whether sound was decoded since the last flush.
+    bool hasSound() const;
 
     const QString& path() const;
 

@@ -7,7 +7,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <cstdint>
 #include <functional>
+#include <optional>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace {
@@ -102,6 +105,108 @@ TEST(DvdSource, TitleFramesComeInOrderAtTheirPositions)
     EXPECT_THROW(source.playTitle(3), KelvaraError);
 }
 
+// Keeps what a source hands its sound output since the last flush.
+class RecordingSound : public DvdAudioSink {
+public:
+    AudioFormat format() const override { return {48000, 2}; }
+    void push(const QByteArray& pcm, int64_t position) override
+    {
+        if (pcm.isEmpty())
+            return;
+        if (sinceFlush == 0)
+            firstPosition = position;
+        sinceFlush += pcm.size() / 4;
+        const auto* samples = reinterpret_cast<const int16_t*>(pcm.constData());
+        for (qsizetype i = 0; i < pcm.size() / 2; i += 2)
+            left.push_back(samples[i]);
+    }
+    void flush(int64_t position) override
+    {
+        ++flushes;
+        flushedAt = position;
+        sinceFlush = 0;
+    }
+
+    // Rises through zero per second of the left channel (from below -256 to
+    // above 256, so coding noise near zero does not count): the tone's pitch.
+    int pitch() const
+    {
+        int rising = 0;
+        bool low = false;
+        for (const int16_t sample : left) {
+            rising += low && sample > 256;
+            low = sample < -256 || (low && sample <= 256);
+        }
+        return left.empty() ? 0 : int(int64_t(rising) * 48000 / int64_t(left.size()));
+    }
+
+    std::vector<int16_t> left; // all of it, flushed or not
+    int64_t sinceFlush = 0;
+    int64_t firstPosition = -1; // of the first chunk after the last flush
+    int flushes = 0;
+    int64_t flushedAt = -1;
+};
+
+// Every disc's title sounds its whole length as the fixture's 440 Hz tone,
+// whatever the sound's coding (a byte order mixed up in LPCM would not be
+// a tone), and starts with the title's first picture.
+TEST(DvdSource, TitleSoundReachesTheOutputWholeAndInTune)
+{
+    struct Case {
+        QString disc;
+        const char* coding;
+        int seconds;
+    };
+    const Case cases[] = {
+        {fixtures::dvdFolder(), "AC-3", fixtures::kDvdTitleSeconds},
+        {fixtures::dvdVariantFolder("ntsc"), "LPCM", fixtures::kDvdVariantSeconds},
+        {fixtures::dvdVariantFolder("wide"), "MPEG audio", fixtures::kDvdVariantSeconds},
+    };
+    for (const Case& c : cases) {
+        DvdSource source(c.disc);
+        RecordingSound sound;
+        source.setAudioSink(&sound);
+        source.playTitle(1);
+        EXPECT_EQ(sound.flushedAt, 0) << c.coding;
+        EXPECT_FALSE(source.hasSound());
+        std::optional<int64_t> firstPosition;
+        while (source.advance() == Step::Picture) {
+            if (!firstPosition && sound.sinceFlush > 0)
+                firstPosition = sound.firstPosition;
+        }
+        ASSERT_TRUE(firstPosition) << c.coding;
+        // Within one coded frame of sound (an AC-3 frame is 1536 samples).
+        EXPECT_NEAR(double(sound.left.size()), c.seconds * 48000.0, 2000.0) << c.coding;
+        EXPECT_NEAR(sound.pitch(), 440, 5) << c.coding;
+        EXPECT_NEAR(double(*firstPosition), 0.0, 400'000.0) << c.coding;
+    }
+}
+
+// Leaving the menu for a title drops the menu's sound, and the title's
+// sound lines up with its pictures on the same timeline.
+TEST(DvdSource, ActivatingAButtonFlushesTheSoundAndTheTitleSoundsWithItsPictures)
+{
+    DvdSource source(fixtures::dvdFolder());
+    RecordingSound sound;
+    source.setAudioSink(&sound);
+    ASSERT_TRUE(runToStill(source));
+    const int flushesInMenu = sound.flushes;
+    ASSERT_TRUE(source.selectAt(centreOf(fixtures::kDvdButtons[1])));
+    ASSERT_TRUE(source.activate());
+    EXPECT_EQ(sound.flushes, flushesInMenu + 1);
+    EXPECT_EQ(sound.sinceFlush, 0);
+    int64_t firstTitlePicture = -1;
+    for (int i = 0; i < 30 && firstTitlePicture < 0; ++i) {
+        ASSERT_EQ(source.advance(), Step::Picture);
+        if (fixtures::frameIndexOf(source.picture()) == fixtures::kDvdTitleTwoOffset)
+            firstTitlePicture = source.position();
+    }
+    ASSERT_GE(firstTitlePicture, 0);
+    ASSERT_GT(sound.sinceFlush, 0);
+    EXPECT_TRUE(source.hasSound());
+    EXPECT_NEAR(double(sound.firstPosition), double(firstTitlePicture), 400'000.0);
+}
+
 // Ways to spoil a copy of the disc, and the one message each gives.
 void truncate(const QString& path, qint64 size)
 {
@@ -161,6 +266,15 @@ TEST(DvdSource, UnplayableDiscsGiveOneMessageNamingThePath)
          }, "the disc's video cannot be read (damaged or protected)"},
         {"encrypted", [](const QString& v) { scrambleVideo(v + "/VIDEO_TS.VOB"); },
          "the disc is encrypted and cannot be read"},
+        // Start-up menus that only jump to each other: the navigator would never return.
+        {"looping menus",
+         [](const QString& v) {
+             for (const char* name : {"/VIDEO_TS.IFO", "/VIDEO_TS.BUP"}) {
+                 QFile::remove(v + name);
+                 ASSERT_TRUE(QFile::copy(fixtures::dvdVariantFolder("loop") + "/VIDEO_TS" + name, v + name));
+             }
+         },
+         "the disc's menus only jump to one another and never show a picture"},
     };
     for (const Case& c : cases) {
         test::ScratchDir dir;
