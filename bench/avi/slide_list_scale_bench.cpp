@@ -37,10 +37,30 @@ void BM_LoadSlidePicture(benchmark::State& state)
     QTemporaryDir dir;
     const QStringList pictures = writePictures(dir);
     int n = 0;
+    const double cpu = bench::cpuMilliseconds();
     for (auto _ : state)
         benchmark::DoNotOptimize(LoadSlidePicture(pictures.at(n++ % kDistinctPictures)));
+    // All threads, as insert_cpu_ms_per_slide counts them: the decoder has its own.
+    state.counters["process_cpu_ms"] = (bench::cpuMilliseconds() - cpu) / double(state.iterations());
 }
 BENCHMARK(BM_LoadSlidePicture)->Unit(benchmark::kMillisecond);
+
+// What a slide's thumbnail costs on top of loading its picture: the
+// reduction to 270 x 150 and the new row of a list that is not shown.
+void BM_SlideThumbnailOfAPicture(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QImage picture = LoadSlidePicture(writePictures(dir).front());
+    ThumbnailView view;
+    view.setThumbnailSize(QSize(270, 150));
+    for (auto _ : state) {
+        view.insertThumbnail(0, picture, QStringLiteral("Effect: 0;  Duration: 2 sec;  Transition: 1 sec"));
+        benchmark::DoNotOptimize(view.thumbnail(0));
+        if (view.count() >= 64)
+            view.clearThumbnails();
+    }
+}
+BENCHMARK(BM_SlideThumbnailOfAPicture)->Unit(benchmark::kMillisecond);
 
 void BM_SlideListAtCapacity(benchmark::State& state)
 {

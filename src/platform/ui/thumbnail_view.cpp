@@ -1,5 +1,7 @@
 #include "platform/ui/thumbnail_view.h"
 
+#include "platform/ui/thumbnail_reduction.h"
+
 #include <algorithm>
 
 #include <QHash>
@@ -116,10 +118,7 @@ void ThumbnailView::setThumbnailSize(const QSize& size)
 
 QImage ThumbnailView::reduced(const QImage& picture) const
 {
-    return picture.isNull()
-        ? QImage()
-        : picture.scaled(thumbnailSize_, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-              .convertToFormat(QImage::Format_RGB32);
+    return ReduceForThumbnail(picture, thumbnailSize_);
 }
 
 int ThumbnailView::addThumbnail(const QImage& picture, const QString& caption)
