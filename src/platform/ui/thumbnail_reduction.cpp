@@ -1,5 +1,7 @@
 #include "platform/ui/thumbnail_reduction.h"
 
+#include "platform/parallel_rows.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -10,6 +12,8 @@ namespace {
 
 // The block sums fit 16 bits: 16 x 16 x 255 = 65,280.
 constexpr int kMaxFactor = 16;
+// The least work worth handing to another core, in source pixels.
+constexpr qint64 kPixelsPerBand = qint64(1) << 21;
 
 bool averagesAsBytes(QImage::Format format)
 {
@@ -87,17 +91,26 @@ QImage AverageBlocks(const QImage& picture, int factor)
     const int bpp = source.depth() / 8;
     const int bytes = width * factor * bpp;
     const auto reciprocal = uint32_t((65536 + factor * factor / 2) / (factor * factor));
-    std::vector<uint16_t> sums(static_cast<size_t>(bytes));
-    for (int y = 0; y < height; ++y) {
-        startSums(source.constScanLine(y * factor), bytes, sums.data());
-        for (int r = 1; r < factor; ++r)
-            addRow(source.constScanLine(y * factor + r), bytes, sums.data());
-        uchar* out = result.scanLine(y);
-        if (bpp == 3)
-            finishRow<3>(sums.data(), width, factor, reciprocal, out);
-        else
-            finishRow<4>(sums.data(), width, factor, reciprocal, out);
-    }
+    // Taken once: scanLine() on the bands' threads would each detach the image.
+    uchar* const rows = result.bits();
+    const qsizetype rowBytes = result.bytesPerLine();
+    const auto averageRows = [&](int first, int end) {
+        std::vector<uint16_t> sums(static_cast<size_t>(bytes));
+        for (int y = first; y < end; ++y) {
+            startSums(source.constScanLine(y * factor), bytes, sums.data());
+            for (int r = 1; r < factor; ++r)
+                addRow(source.constScanLine(y * factor + r), bytes, sums.data());
+            uchar* out = rows + y * rowBytes;
+            if (bpp == 3)
+                finishRow<3>(sums.data(), width, factor, reciprocal, out);
+            else
+                finishRow<4>(sums.data(), width, factor, reciprocal, out);
+        }
+    };
+    // Other cores help only with a large photo: for bands of fewer than
+    // kPixelsPerBand source pixels, waiting for a core costs more than it saves.
+    const qint64 pixelsPerRow = qint64(source.width()) * factor;
+    ForEachRowBand(height, int(std::max<qint64>(1, kPixelsPerBand / pixelsPerRow)), averageRows);
     result.setDotsPerMeterX(source.dotsPerMeterX());
     result.setDotsPerMeterY(source.dotsPerMeterY());
     return result;
