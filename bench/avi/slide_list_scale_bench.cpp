@@ -37,10 +37,40 @@ void BM_LoadSlidePicture(benchmark::State& state)
     QTemporaryDir dir;
     const QStringList pictures = writePictures(dir);
     int n = 0;
+    const double cpu = bench::cpuMilliseconds();
     for (auto _ : state)
         benchmark::DoNotOptimize(LoadSlidePicture(pictures.at(n++ % kDistinctPictures)));
+    // All threads, as insert_cpu_ms_per_slide counts them: the decoder has its own.
+    state.counters["process_cpu_ms"] = (bench::cpuMilliseconds() - cpu) / double(state.iterations());
 }
 BENCHMARK(BM_LoadSlidePicture)->Unit(benchmark::kMillisecond);
+
+// What a slide's thumbnail costs on top of loading its picture: the
+// reduction to 270 x 150 and the new row of a list that is not shown. The
+// argument is the picture's width: 1280 x 720 as in the list above, and a
+// 24-megapixel photo, 6000 x 4000.
+void BM_SlideThumbnailOfAPicture(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const int width = int(state.range(0));
+    QImage image(width, width == 1280 ? 720 : width * 2 / 3, QImage::Format_RGB888);
+    image.fill(QColor::fromHsv(200, 180, 200));
+    QPainter(&image).drawText(image.rect(), Qt::AlignCenter, QStringLiteral("photo"));
+    const QString path = dir.filePath(QStringLiteral("picture.jpg"));
+    image.save(path);
+    const QImage picture = LoadSlidePicture(path);
+    ThumbnailView view;
+    view.setThumbnailSize(QSize(270, 150));
+    const double cpu = bench::cpuMilliseconds();
+    for (auto _ : state) {
+        view.insertThumbnail(0, picture, QStringLiteral("Effect: 0;  Duration: 2 sec;  Transition: 1 sec"));
+        benchmark::DoNotOptimize(view.thumbnail(0));
+        if (view.count() >= 64)
+            view.clearThumbnails();
+    }
+    state.counters["process_cpu_ms"] = (bench::cpuMilliseconds() - cpu) / double(state.iterations());
+}
+BENCHMARK(BM_SlideThumbnailOfAPicture)->Arg(1280)->Arg(6000)->Unit(benchmark::kMillisecond);
 
 void BM_SlideListAtCapacity(benchmark::State& state)
 {

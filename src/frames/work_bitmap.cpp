@@ -6,7 +6,6 @@
 
 #include <QFile>
 #include <QImageReader>
-#include <QtEndian>
 #include <cmath>
 
 namespace {
@@ -41,20 +40,13 @@ QString WorkBitmapProblem(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return path + QStringLiteral(": ") + file.errorString();
-    const QByteArray header = file.read(54);
-    const auto* data = reinterpret_cast<const uchar*>(header.constData());
-    const bool ours = header.size() == 54 && header.startsWith("BM") && qFromLittleEndian<quint32>(data + 30) == 0
-        && (qFromLittleEndian<quint16>(data + 28) == 24 || qFromLittleEndian<quint16>(data + 28) == 32);
-    if (!ours) {
-        // Another kind of bitmap: only a full read can tell.
-        return ReadWorkBitmap(path).isNull() ? path + QStringLiteral(": not a readable picture") : QString();
+    const QByteArray start = file.read(BmpCodec::kHeaderBytes);
+    try {
+        if (BmpCodec::readHeader(reinterpret_cast<const uchar*>(start.constData()), start.size(), file.size(), path))
+            return {};
+    } catch (const KelvaraError& problem) {
+        return problem.message();
     }
-    const qint64 width = qFromLittleEndian<qint32>(data + 18);
-    const qint64 height = std::abs(qint64(qFromLittleEndian<qint32>(data + 22)));
-    const qint64 bits = qFromLittleEndian<quint16>(data + 28);
-    if (width <= 0 || height <= 0 || width * height > kMaxPixels)
-        return path + QStringLiteral(": the bitmap header is damaged");
-    const qint64 stride = (width * bits + 31) / 32 * 4;
-    const qint64 needed = qint64(qFromLittleEndian<quint32>(data + 10)) + stride * (height - 1) + width * bits / 8;
-    return file.size() < needed ? path + QStringLiteral(": the file is truncated") : QString();
+    // Another kind of bitmap: only a full read can tell.
+    return ReadWorkBitmap(path).isNull() ? path + QStringLiteral(": not a readable picture") : QString();
 }

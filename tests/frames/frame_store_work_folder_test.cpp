@@ -3,12 +3,14 @@
 #include "frames/work_bitmap.h"
 #include "frames/work_folder.h"
 #include "platform/error.h"
+#include "platform/image/image_file.h"
 
 #include "test_support.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 namespace {
@@ -168,4 +170,60 @@ TEST(WorkBitmap, ReadingAMissingOrCorruptFrameGivesNoPicture)
     EXPECT_TRUE(ReadWorkBitmap(dir.file(QStringLiteral("none.bmp"))).isNull());
     writeFile(dir.file(QStringLiteral("bad.bmp")), "BM this is not a bitmap");
     EXPECT_TRUE(ReadWorkBitmap(dir.file(QStringLiteral("bad.bmp"))).isNull());
+}
+
+// A frame left by a program that died is checked by its header alone; the
+// reasons given must be the ones a full read of the same file gives.
+TEST(WorkBitmap, ProblemsFoundInTheHeaderAreTheDecodersOwn)
+{
+    test::ScratchDir dir;
+    const QString good = dir.file(QStringLiteral("good.bmp"));
+    WriteWorkBitmap(test::patternImage(41, 30), good);  // rows of 123 bytes and one of padding
+    QFile goodFile(good);
+    ASSERT_TRUE(goodFile.open(QIODevice::ReadOnly));
+    const QByteArray whole = goodFile.readAll();
+    const auto with32 = [&](int offset, qint32 value) {
+        QByteArray bytes = whole;
+        qToLittleEndian<qint32>(value, bytes.data() + offset);
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* reason;  // what follows "<path>: ", empty for a whole frame
+    };
+    const Case cases[] = {
+        {"whole", whole, ""},
+        {"last row without padding", whole.left(whole.size() - 1), ""},
+        {"rows cut short", whole.left(whole.size() / 2), "the file is truncated"},
+        {"pixels past the end", with32(10, qint32(whole.size() + 1)), "the bitmap header is damaged"},
+        {"pixels inside the header", with32(10, 20), "the bitmap header is damaged"},
+        {"huge width", with32(18, 100000), "picture size 100000x30 is too large"},
+        {"no width", with32(18, 0), "invalid picture size 0x30"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.file(QStringLiteral("%1.bmp").arg(QLatin1String(c.name)));
+        writeFile(path, c.bytes);
+        const QString problem = WorkBitmapProblem(path);
+        QString loadError;
+        try {
+            ImageFile::load(path);
+        } catch (const KelvaraError& error) {
+            loadError = error.message();
+        }
+        if (*c.reason == 0) {
+            EXPECT_EQ(problem, QString()) << problem.toStdString();
+            EXPECT_EQ(loadError, QString()) << loadError.toStdString();
+        } else {
+            EXPECT_TRUE(problem.startsWith(path + QStringLiteral(": ") + QLatin1String(c.reason)))
+                << problem.toStdString();
+            EXPECT_EQ(problem, loadError) << loadError.toStdString();
+        }
+    }
+    // Too short for a header: only a full read can tell, and it cannot.
+    const QString stub = dir.file(QStringLiteral("stub.bmp"));
+    writeFile(stub, whole.left(20));
+    EXPECT_EQ(WorkBitmapProblem(stub), stub + QStringLiteral(": not a readable picture"));
+    EXPECT_TRUE(WorkBitmapProblem(dir.file(QStringLiteral("none.bmp"))).endsWith(QStringLiteral(": No such file or directory")));
 }

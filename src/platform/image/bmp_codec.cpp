@@ -26,35 +26,48 @@ KelvaraError damaged(const QString& path, const QString& reason) { return Kelvar
 
 } // namespace
 
-std::optional<QImage> decode(const uchar* data, qint64 size, const QString& path)
+std::optional<Header> readHeader(const uchar* data, qint64 size, qint64 fileSize, const QString& path)
 {
-    if (size < kFileHeaderSize + kInfoHeaderSize || data[0] != 'B' || data[1] != 'M')
+    if (size < kHeaderBytes || data[0] != 'B' || data[1] != 'M')
         return std::nullopt;
-    const quint32 pixelOffset = read32(data + 10);
-    const quint32 headerSize = read32(data + 14);
-    if (headerSize < kInfoHeaderSize || headerSize > 124)
+    const quint32 infoSize = read32(data + 14);
+    if (infoSize < kInfoHeaderSize || infoSize > 124)
         return std::nullopt;
-    const qint64 width = readSigned32(data + 18);
+    Header header;
+    header.bitCount = read16(data + 28);
+    if (read16(data + 26) != 1 || read32(data + 30) != kCompressionRgb
+        || (header.bitCount != 24 && header.bitCount != 32))
+        return std::nullopt;
+    header.width = readSigned32(data + 18);
     const qint64 signedHeight = readSigned32(data + 22);
-    const int bitCount = read16(data + 28);
-    if (read16(data + 26) != 1 || read32(data + 30) != kCompressionRgb || (bitCount != 24 && bitCount != 32))
-        return std::nullopt;
-    const qint64 height = signedHeight < 0 ? -signedHeight : signedHeight;
-    ImageLimits::check(width, height, path);
-    const qint64 stride = ((width * bitCount + 31) / 32) * 4;
-    if (pixelOffset < kFileHeaderSize + headerSize || pixelOffset > size)
+    header.height = signedHeight < 0 ? -signedHeight : signedHeight;
+    header.bottomUp = signedHeight > 0;
+    ImageLimits::check(header.width, header.height, path);
+    header.stride = ((header.width * header.bitCount + 31) / 32) * 4;
+    header.pixelOffset = read32(data + 10);
+    if (header.pixelOffset < kFileHeaderSize + infoSize || header.pixelOffset > fileSize)
         throw damaged(path, QStringLiteral("the bitmap header is damaged"));
     // Some writers leave out the padding of the last row; accept that.
-    const qint64 needed = stride * (height - 1) + width * (bitCount / 8);
-    if (size - pixelOffset < needed)
+    const qint64 needed = header.stride * (header.height - 1) + header.width * (header.bitCount / 8);
+    if (fileSize - header.pixelOffset < needed)
         throw damaged(path, QStringLiteral("the file is truncated"));
+    header.xDotsPerMeter = readSigned32(data + 38);
+    header.yDotsPerMeter = readSigned32(data + 42);
+    return header;
+}
 
+std::optional<QImage> decode(const uchar* data, qint64 size, const QString& path)
+{
+    const std::optional<Header> header = readHeader(data, size, size, path);
+    if (!header)
+        return std::nullopt;
+    const qint64 width = header->width, height = header->height, stride = header->stride;
+    const int bitCount = header->bitCount;
     QImage picture(int(width), int(height), QImage::Format_RGB888);
     if (picture.isNull())
         throw damaged(path, QStringLiteral("not enough memory for the picture"));
-    const bool bottomUp = signedHeight > 0;
     for (int y = 0; y < height; ++y) {
-        const uchar* in = data + pixelOffset + stride * (bottomUp ? height - 1 - y : y);
+        const uchar* in = data + header->pixelOffset + stride * (header->bottomUp ? height - 1 - y : y);
         uchar* out = picture.scanLine(y);
         if (bitCount == 24) {
             ReverseRgbRow(in, int(width), out);
@@ -66,10 +79,9 @@ std::optional<QImage> decode(const uchar* data, qint64 size, const QString& path
             out[2] = in[0];
         }
     }
-    const qint32 xDots = readSigned32(data + 38), yDots = readSigned32(data + 42);
-    if (xDots > 0 && yDots > 0) {
-        picture.setDotsPerMeterX(xDots);
-        picture.setDotsPerMeterY(yDots);
+    if (header->xDotsPerMeter > 0 && header->yDotsPerMeter > 0) {
+        picture.setDotsPerMeterX(header->xDotsPerMeter);
+        picture.setDotsPerMeterY(header->yDotsPerMeter);
     }
     return picture;
 }
@@ -90,7 +102,7 @@ QByteArray encode(const QImage& picture, int dpi)
     out[0] = 'B';
     out[1] = 'M';
     qToLittleEndian<quint32>(quint32(fileSize), out + 2);
-    qToLittleEndian<quint32>(kFileHeaderSize + kInfoHeaderSize, out + 10);
+    qToLittleEndian<quint32>(kHeaderBytes, out + 10);
     uchar* info = out + kFileHeaderSize;
     qToLittleEndian<quint32>(kInfoHeaderSize, info);
     qToLittleEndian<qint32>(qint32(width), info + 4);

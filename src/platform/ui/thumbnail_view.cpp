@@ -1,7 +1,10 @@
 #include "platform/ui/thumbnail_view.h"
 
+#include "platform/ui/thumbnail_reduction.h"
+
 #include <algorithm>
 
+#include <QHash>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -14,6 +17,7 @@ constexpr int kMargin = 6;         // around each cell's content
 constexpr int kShadow = 4;         // how far the soft shadow reaches
 constexpr int kCaptionGap = 4;     // between picture box and caption
 constexpr int kFrameWidth = 2;     // the selection frame
+constexpr int kShadowSizesKept = 16;  // pictures of a list mostly share a size
 const QColor kNavy(0, 0, 128);
 // About 370 thumbnails of 200 x 112: many screens' worth in both directions.
 constexpr qint64 kCacheBytes = qint64(32) << 20;
@@ -35,7 +39,6 @@ public:
     {
         painter->save();
         const QRect cell = option.rect;
-        painter->fillRect(cell, option.palette.base());
         const QSize boxSize = view_->thumbnailSize();
         const QRect box(cell.left() + (cell.width() - boxSize.width()) / 2, cell.top() + kMargin, boxSize.width(),
                         boxSize.height());
@@ -43,7 +46,7 @@ public:
         if (!picture.isNull()) {
             const QRect target(box.left() + (box.width() - picture.width()) / 2,
                                box.top() + (box.height() - picture.height()) / 2, picture.width(), picture.height());
-            paintShadow(*painter, target);
+            painter->drawImage(target.topLeft() - QPoint(1, 1), shadowFor(picture.size()));
             painter->drawImage(target, picture);
         }
         const QRect captionRect(cell.left() + 2, box.bottom() + kCaptionGap, cell.width() - 4,
@@ -62,17 +65,31 @@ public:
     }
 
 private:
-    // Layers of translucent black, widest and faintest first.
-    static void paintShadow(QPainter& painter, const QRect& picture)
+    // The shadow under a picture of `size`, drawn at the picture's top left
+    // minus (1, 1). Painting its translucent rounded layers straight into the
+    // view cost more than the rest of a cell together, on every repaint;
+    // composed once into an image they give the same pixels.
+    const QImage& shadowFor(const QSize& size) const
     {
+        const quint64 key = (quint64(quint32(size.width())) << 32) | quint32(size.height());
+        if (const auto found = shadows_.constFind(key); found != shadows_.cend())
+            return *found;
+        if (shadows_.size() >= kShadowSizesKept)
+            shadows_.clear();
+        QImage shadow(size + QSize(2 + kShadow, 2 + kShadow), QImage::Format_ARGB32_Premultiplied);
+        shadow.fill(Qt::transparent);
+        QPainter painter(&shadow);
         painter.setPen(Qt::NoPen);
+        // Layers of translucent black, widest and faintest first.
         for (int step = kShadow; step >= 1; --step) {
             painter.setBrush(QColor(0, 0, 0, 18 + 10 * (kShadow - step)));
-            painter.drawRoundedRect(picture.translated(step, step).adjusted(-1, -1, 1, 1), 2, 2);
+            painter.drawRoundedRect(QRect(QPoint(step, step), size + QSize(2, 2)), 2, 2);
         }
+        return *shadows_.insert(key, shadow);
     }
 
     ThumbnailView* view_;
+    mutable QHash<quint64, QImage> shadows_;  // by picture size
 };
 
 } // namespace
@@ -101,10 +118,7 @@ void ThumbnailView::setThumbnailSize(const QSize& size)
 
 QImage ThumbnailView::reduced(const QImage& picture) const
 {
-    return picture.isNull()
-        ? QImage()
-        : picture.scaled(thumbnailSize_, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-              .convertToFormat(QImage::Format_RGB32);
+    return ReduceForThumbnail(picture, thumbnailSize_);
 }
 
 int ThumbnailView::addThumbnail(const QImage& picture, const QString& caption)
