@@ -52,6 +52,16 @@ int freshIfHeld(AVFrame* frame)
     return av_frame_get_buffer(frame, 0);
 }
 
+// Encoder formats that a Format_RGB32 picture converts to exactly as its
+// 24-bit DIB does, so the DIB can be skipped. Not YUV420P: swscale turns
+// 24-bit rows into it by a routine of its own that rounds differently.
+constexpr AVPixelFormat kSameFromPictures[] = {AV_PIX_FMT_YUVJ420P, AV_PIX_FMT_YUVJ422P, AV_PIX_FMT_YUVJ444P,
+                                               AV_PIX_FMT_YUV422P, AV_PIX_FMT_YUV444P};
+
+// How FFmpeg names the bytes of a Format_RGB32 pixel in memory (the fourth is
+// always 255 and taken as padding, as a 32-bit DIB's is).
+constexpr AVPixelFormat kPictureFormat = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? AV_PIX_FMT_BGR0 : AV_PIX_FMT_0RGB;
+
 } // namespace
 
 AVPixelFormat EncoderPixelFormat(const AVCodec* codec, int bits)
@@ -107,6 +117,16 @@ int DibEncoder::open(const AVCodec* codec, const EncoderSetup& setup)
         scale_ = makeConverter(layout_.width, layout_.height, sourceFormat_, context->pix_fmt);
         if (!scale_)
             return AVERROR(EINVAL);
+    }
+    const auto* same = std::find(std::begin(kSameFromPictures), std::end(kSameFromPictures), context->pix_fmt);
+    if (layout_.bits >= 24 && same != std::end(kSameFromPictures)) {
+        pictureScale_ = makeConverter(layout_.width, layout_.height, kPictureFormat, context->pix_fmt);
+        pictureSource_ = ffmpeg::makeFrame();
+        if (!pictureScale_ || !pictureSource_)
+            return AVERROR(ENOMEM);
+        pictureSource_->format = kPictureFormat;
+        pictureSource_->width = layout_.width;
+        pictureSource_->height = layout_.height;
     }
     return 0;
 }
@@ -168,7 +188,7 @@ int DibEncoder::convert(const uint8_t* dib, AVFrame* frame)
     return 0;
 }
 
-bool DibEncoder::takesPictures(QImage::Format format) const
+bool DibEncoder::copiesPictures(QImage::Format format) const
 {
     if (Q_BYTE_ORDER != Q_LITTLE_ENDIAN || layout_.bits < 24)
         return false;
@@ -181,6 +201,11 @@ bool DibEncoder::takesPictures(QImage::Format format) const
     }
 }
 
+bool DibEncoder::takesPictures(QImage::Format format) const
+{
+    return copiesPictures(format) || (format == QImage::Format_RGB32 && pictureScale_);
+}
+
 int DibEncoder::convertPicture(const QImage& picture, AVFrame* frame)
 {
     if (!takesPictures(picture.format()) || picture.size() != QSize(layout_.width, layout_.height))
@@ -188,6 +213,11 @@ int DibEncoder::convertPicture(const QImage& picture, AVFrame* frame)
     const int result = freshIfHeld(frame);
     if (result < 0)
         return result;
+    if (!copiesPictures(picture.format())) {
+        pictureSource_->data[0] = const_cast<uint8_t*>(picture.constBits());
+        pictureSource_->linesize[0] = int(picture.bytesPerLine());
+        return std::min(0, sws_scale_frame(pictureScale_.get(), frame, pictureSource_.get()));
+    }
     const bool expand = picture.format() == QImage::Format_RGB888 && context_->pix_fmt != AV_PIX_FMT_RGB24;
     const size_t rowBytes = size_t(av_image_get_linesize(context_->pix_fmt, layout_.width, 0));
     for (int y = 0; y < layout_.height; ++y) {
@@ -200,10 +230,14 @@ int DibEncoder::convertPicture(const QImage& picture, AVFrame* frame)
     return 0;
 }
 
-int DibEncoder::send(AVFrame* frame, int64_t index, const PacketSink& sink)
+void DibEncoder::stamp(AVFrame* frame, int64_t index) const
 {
     frame->pts = index;
     frame->quality = context_->global_quality;   // fixed-quantiser encoders read it per frame
+}
+
+int DibEncoder::send(const AVFrame* frame, const PacketSink& sink)
+{
     const int result = avcodec_send_frame(context_.get(), frame);
     return result < 0 ? result : drain(sink);
 }
@@ -244,21 +278,61 @@ int EncodingPipeline::push(const uint8_t* dib, int64_t index)
 
 int EncodingPipeline::push(const QImage& picture, int64_t index)
 {
-    return push(index, [this, &picture](AVFrame* frame) { return encoder_.convertPicture(picture, frame); });
+    const qint64 key = picture.cacheKey();
+    if (lastPicture_ == key && index == lastIndex_ + 1)
+        return repeat(index);
+    int result = 0;
+    if (encoder_.takesPictures(picture.format())) {
+        result = push(index, [this, &picture](AVFrame* frame) { return encoder_.convertPicture(picture, frame); });
+    } else {
+        try {
+            dib_.resize(size_t(encoder_.layout().imageSize()));
+        } catch (const std::bad_alloc&) {
+            return AVERROR(ENOMEM);
+        }
+        PackDib(picture, encoder_.layout(), dib_.data());
+        result = push(dib_.data(), index);
+    }
+    if (result >= 0)
+        lastPicture_ = key;
+    return result;
 }
 
 int EncodingPipeline::push(int64_t index, const std::function<int(AVFrame*)>& convert)
 {
+    lastPicture_.reset();
     if (const int failed = worker_.error(); failed < 0)
         return failed;
     // With at most kWaiting jobs waiting and one running, the frame pushed
     // frames_.size() frames ago is done with.
-    ffmpeg::Frame& frame = frames_[size_t(index % int64_t(frames_.size()))];
+    ffmpeg::Frame& frame = slot(index);
     if (!frame && !(frame = encoder_.makeFrame()))
         return AVERROR(ENOMEM);
     if (const int result = convert(frame.get()); result < 0)
         return result;
-    AVFrame* converted = frame.get();
-    worker_.submit([this, converted, index] { return encoder_.send(converted, index, sink_); });
+    submit(frame.get(), index);
     return 0;
+}
+
+// The frame shares the previous frame's converted pictures; a later
+// conversion into either gives it pictures of its own (freshIfHeld).
+int EncodingPipeline::repeat(int64_t index)
+{
+    if (const int failed = worker_.error(); failed < 0)
+        return failed;
+    ffmpeg::Frame& frame = slot(index);
+    if (!frame && !(frame = ffmpeg::makeFrame()))
+        return AVERROR(ENOMEM);
+    av_frame_unref(frame.get());
+    if (const int result = av_frame_ref(frame.get(), slot(index - 1).get()); result < 0)
+        return result;
+    submit(frame.get(), index);
+    return 0;
+}
+
+void EncodingPipeline::submit(AVFrame* frame, int64_t index)
+{
+    encoder_.stamp(frame, index);
+    lastIndex_ = index;
+    worker_.submit([this, frame] { return encoder_.send(frame, sink_); });
 }
