@@ -233,14 +233,26 @@ INSTANTIATE_TEST_SUITE_P(Encoders, Compressed,
                              return std::string(info.param.code) + (info.param.direct ? "Direct" : "Temp");
                          });
 
-// A picture handed over again unchanged is not converted again; one changed
-// in place between two frames must be, so each frame shows what the picture
-// held when it was added.
+QByteArray fileContent(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A picture handed over again unchanged is neither converted nor, for
+// encoders that compress each frame alone (PNG, MJPEG), compressed again; one
+// changed in place between two frames must be. Each frame shows what the
+// picture held when it was added, and the file is the one that copies of the
+// pictures give.
 TEST_F(AviWriterTest, APictureAddedAgainShowsItsContentAtThatTime)
 {
-    for (const char* code : {"FFV1", "HFYU"}) {
-        SCOPED_TRACE(code);
-        writer.SelectCompressor(code);
+    const struct {
+        const char* code;
+        bool lossless;
+    } cases[] = {{"FFV1", true}, {"HFYU", true}, {"MPNG", true}, {"MJPG", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        writer.SelectCompressor(c.code);
         QImage picture = exactImage(48, 30, 24, 3);
         const QImage other = exactImage(48, 30, 24, 4);
         std::vector<QImage> shown;
@@ -254,17 +266,21 @@ TEST_F(AviWriterTest, APictureAddedAgainShowsItsContentAtThatTime)
         picture.setPixel(5, 5, 0xff123456);   // written in place, as a transition step does
         add(picture);
         add(picture);
+        add(picture);
         add(other);
         add(picture);
         picture.fill(0xff00ff00);
         add(picture);
         writer.EndVideo();
         writer.WriteVideo();
+        const QByteArray repeated = fileContent(writer.filename);
 
         const std::vector<QImage> decoded = decodeFrames(writer.filename, 48, 30);
         ASSERT_EQ(decoded.size(), shown.size());
-        for (size_t i = 0; i < shown.size(); ++i)
+        for (size_t i = 0; c.lossless && i < shown.size(); ++i)
             EXPECT_EQ(test::imageDifference(shown[i], decoded[i]), "") << "frame " << i;
+        writeAll(writer, shown);   // every frame a picture of its own
+        EXPECT_TRUE(fileContent(writer.filename) == repeated) << "the files differ";
     }
 }
 
@@ -281,9 +297,7 @@ TEST_F(AviWriterTest, PicturesTakenWithoutADibGiveTheSameFile)
         QByteArray files[2];
         for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_RGB888}) {
             writeAll(writer, {pattern.convertToFormat(format), exactImage(48, 30, 24, 5).convertToFormat(format)});
-            QFile file(writer.filename);
-            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-            files[format == QImage::Format_RGB888] = file.readAll();
+            files[format == QImage::Format_RGB888] = fileContent(writer.filename);
         }
         EXPECT_FALSE(files[0].isEmpty());
         EXPECT_TRUE(files[0] == files[1]) << "the two files differ";

@@ -62,6 +62,23 @@ constexpr AVPixelFormat kSameFromPictures[] = {AV_PIX_FMT_YUVJ420P, AV_PIX_FMT_Y
 // always 255 and taken as padding, as a 32-bit DIB's is).
 constexpr AVPixelFormat kPictureFormat = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? AV_PIX_FMT_BGR0 : AV_PIX_FMT_0RGB;
 
+// Encoders that compress every frame from its own picture alone, given the
+// same settings; those with rate control only at a fixed quantiser.
+struct StatelessEncoder {
+    const char* name;
+    bool rateControlled;
+};
+constexpr StatelessEncoder kStatelessEncoders[] = {{"mjpeg", true}, {"ljpeg", false},   {"png", false},
+                                                   {"bmp", false},  {"utvideo", false}, {"magicyuv", false}};
+
+bool compressesFramesAlone(const AVCodecContext* context)
+{
+    for (const StatelessEncoder& encoder : kStatelessEncoders)
+        if (std::strcmp(encoder.name, context->codec->name) == 0)
+            return !encoder.rateControlled || (context->flags & AV_CODEC_FLAG_QSCALE);
+    return false;
+}
+
 } // namespace
 
 AVPixelFormat EncoderPixelFormat(const AVCodec* codec, int bits)
@@ -78,7 +95,8 @@ int DibEncoder::open(const AVCodec* codec, const EncoderSetup& setup)
     sourceFormat_ = DibPixelFormat(layout_.bits);
     context_ = ffmpeg::makeCodecContext(codec);
     packet_ = ffmpeg::makePacket();
-    if (!context_ || !packet_)
+    lastPacket_ = ffmpeg::makePacket();
+    if (!context_ || !packet_ || !lastPacket_)
         return AVERROR(ENOMEM);
 
     AVCodecContext* context = context_.get();
@@ -102,6 +120,7 @@ int DibEncoder::open(const AVCodec* codec, const EncoderSetup& setup)
         return result;
     if (options.count() > 0)
         return AVERROR_OPTION_NOT_FOUND;   // a remembered setting the encoder does not know
+    repeatsPackets_ = compressesFramesAlone(context);
 
     for (int i = 0; i < layout_.colorTable.size(); ++i)
         palette_[i] = layout_.colorTable[i] | 0xff000000u;
@@ -244,10 +263,11 @@ int DibEncoder::send(const AVFrame* frame, const PacketSink& sink)
 
 int DibEncoder::flush(const PacketSink& sink)
 {
-    const int result = avcodec_send_frame(context_.get(), nullptr);
+    int result = avcodec_send_frame(context_.get(), nullptr);
     if (result < 0 && result != AVERROR_EOF)
         return result;
-    return drain(sink);
+    result = drain(sink);
+    return result >= 0 && !owedCopies_.empty() ? AVERROR_BUG : result;   // a frame the encoder never gave back
 }
 
 int DibEncoder::drain(const PacketSink& sink)
@@ -258,11 +278,47 @@ int DibEncoder::drain(const PacketSink& sink)
             return 0;
         if (result < 0)
             return result;
-        result = sink(packet_.get());
+        const int64_t frame = packet_->pts;   // before the sink moves it to its own time base
+        if (repeatsPackets_) {
+            av_packet_unref(lastPacket_.get());
+            result = av_packet_ref(lastPacket_.get(), packet_.get());
+        }
+        if (result >= 0)
+            result = sink(packet_.get());
         av_packet_unref(packet_.get());
+        if (result >= 0)
+            result = deliverCopiesOf(frame, sink);
         if (result < 0)
             return result;
     }
+}
+
+int DibEncoder::repeatPacket(int64_t source, int64_t index, const PacketSink& sink)
+{
+    if (owedCopies_.empty() && lastDelivered_ == source)
+        return deliverCopy(index, sink);
+    owedCopies_.push_back({source, index});
+    return 0;
+}
+
+int DibEncoder::deliverCopiesOf(int64_t source, const PacketSink& sink)
+{
+    lastDelivered_ = source;
+    for (; !owedCopies_.empty() && owedCopies_.front().source == source; owedCopies_.pop_front())
+        if (const int result = deliverCopy(owedCopies_.front().index, sink); result < 0)
+            return result;
+    return 0;
+}
+
+int DibEncoder::deliverCopy(int64_t index, const PacketSink& sink)
+{
+    int result = av_packet_ref(packet_.get(), lastPacket_.get());
+    if (result < 0)
+        return result;
+    packet_->pts = packet_->dts = index;
+    result = sink(packet_.get());
+    av_packet_unref(packet_.get());
+    return result;
 }
 
 EncodingPipeline::EncodingPipeline(DibEncoder& encoder, PacketSink sink)
@@ -280,7 +336,7 @@ int EncodingPipeline::push(const QImage& picture, int64_t index)
 {
     const qint64 key = picture.cacheKey();
     if (lastPicture_ == key && index == lastIndex_ + 1)
-        return repeat(index);
+        return encoder_.repeatsPackets() ? repeatPacket(index) : repeat(index);
     int result = 0;
     if (encoder_.takesPictures(picture.format())) {
         result = push(index, [this, &picture](AVFrame* frame) { return encoder_.convertPicture(picture, frame); });
@@ -330,9 +386,18 @@ int EncodingPipeline::repeat(int64_t index)
     return 0;
 }
 
+int EncodingPipeline::repeatPacket(int64_t index)
+{
+    if (const int failed = worker_.error(); failed < 0)
+        return failed;
+    lastIndex_ = index;
+    worker_.submit([this, source = lastSent_, index] { return encoder_.repeatPacket(source, index, sink_); });
+    return 0;
+}
+
 void EncodingPipeline::submit(AVFrame* frame, int64_t index)
 {
     encoder_.stamp(frame, index);
-    lastIndex_ = index;
+    lastIndex_ = lastSent_ = index;
     worker_.submit([this, frame] { return encoder_.send(frame, sink_); });
 }

@@ -8,6 +8,7 @@
 #include "platform/serial_worker.h"
 
 #include <array>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -82,8 +83,19 @@ public:
     // Drains the encoder's delayed packets into `sink` at the end.
     int flush(const PacketSink& sink);
 
+    // Whether a frame that shows the same picture as the frame before may be
+    // stored as a copy of that frame's packet: the encoder compresses every
+    // frame from its own picture alone, at a fixed quantiser.
+    bool repeatsPackets() const { return repeatsPackets_; }
+    // Hands `sink` a copy of frame `source`'s packet as frame `index`: at
+    // once if that packet is the last delivered, else right after it comes.
+    // On send's thread.
+    int repeatPacket(int64_t source, int64_t index, const PacketSink& sink);
+
 private:
     int drain(const PacketSink& sink);
+    int deliverCopiesOf(int64_t source, const PacketSink& sink);
+    int deliverCopy(int64_t index, const PacketSink& sink);
     // BGR rows into an RGB24 encoder (HuffYUV, PNG) only swap red and blue,
     // which a plain row loop does faster than a converter.
     bool swapsRedBlue() const
@@ -103,6 +115,16 @@ private:
     ffmpeg::Frame pictureSource_;    // such a picture, as a frame
     std::vector<uint8_t> indices_;   // 8-bit indices of a 1- or 4-bit frame, top row first
     uint32_t palette_[256] = {};
+
+    // Repeated packets, on send's thread.
+    struct OwedCopy {
+        int64_t source;   // the frame whose packet is copied
+        int64_t index;    // the frame the copy stands for
+    };
+    bool repeatsPackets_ = false;
+    ffmpeg::Packet lastPacket_;          // the packet delivered last
+    int64_t lastDelivered_ = -1;         // its frame
+    std::deque<OwedCopy> owedCopies_;    // copies of packets still inside the encoder
 };
 
 // Compresses frames in two stages: each frame is converted on the caller's
@@ -112,7 +134,9 @@ private:
 // A slide show hands over the same picture for many frames in a row: a
 // picture pushed again unchanged (the same QImage::cacheKey(), which changes
 // with every write to the picture) is not converted again; the encoder gets
-// the frame converted for it before once more.
+// the frame converted for it before once more, or, where its packets depend
+// on the picture alone (DibEncoder::repeatsPackets), the file gets a copy of
+// that frame's packet and the encoder nothing.
 class EncodingPipeline {
 public:
     // `encoder` is open and outlives the pipeline; `sink` is called on the
@@ -137,6 +161,7 @@ public:
 private:
     int push(int64_t index, const std::function<int(AVFrame*)>& convert);
     int repeat(int64_t index);
+    int repeatPacket(int64_t index);
     void submit(AVFrame* frame, int64_t index);
     ffmpeg::Frame& slot(int64_t index) { return frames_[size_t(index % int64_t(frames_.size()))]; }
 
@@ -150,5 +175,6 @@ private:
     // came from a picture.
     std::optional<qint64> lastPicture_;
     int64_t lastIndex_ = -1;
+    int64_t lastSent_ = -1;      // the frame the encoder got last
     SerialWorker worker_{kWaiting};   // last: stops before the frames its jobs use go
 };
