@@ -29,6 +29,11 @@
 # consumer's thread, its luma mixes and scalers in slices on every core, and
 # its encoder uses its own threads; ffmpeg uses its default threads.
 #
+# kelvara-cli compresses a picture that stays on screen for many frames once
+# and stores copies of its packet for the others (MJPEG compresses each
+# frame alone, so the file is the same), which is why it can come in under
+# the floor: the floor compresses every frame.
+#
 # Whole processes, one warm-up run, then the median of RUNS timed runs (wall
 # and CPU time, user + system); peak memory is the largest resident size of
 # those runs (GNU time %M). The load average is printed before and after: the
