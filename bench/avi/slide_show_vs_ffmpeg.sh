@@ -8,23 +8,45 @@
 #
 # The show: SLIDES 1280 x 720 stills (generated), 4 s each with a 1 s
 # transition into each, 25 fps, MJPEG at the AVI Creator's "High" quality
-# (qscale 7; the other tools get -q:v 7 / qscale=7). kelvara-cli draws a
-# random kind 1..159 per slide; xfade and melt cycle through their own
-# transitions. Each slide with a transition lasts Trunc(25 x 4) + 1 frames in
-# the AVI Creator, so its show is 1010 frames where xfade's is 1025 (a 1 s
-# background lead-in, then 4 s a slide); the table shows each tool's frames.
+# (qscale 7; the other tools get -q:v 7 / qscale=7) and full chroma (4:4:4,
+# what MJPEG makes of 24-bit frames; the others are told yuvj444p so that
+# every tool compresses the same amount of picture). kelvara-cli draws a
+# random kind 1..159 per slide; xfade cycles through ten of its transitions
+# and melt through five luma wipes (four generated luma maps and a plain
+# dissolve). Each slide with a transition lasts Trunc(25 x 4) + 1 frames in
+# the AVI Creator, so its show is 1010 frames; xfade's is 1025 (a 1 s
+# background lead-in, then 4 s a slide) and melt's 1015 (a 1 s black clip
+# mixed into the first slide, then clips of 124 frames overlapping by 25);
+# the table shows each tool's frames.
+#
+# melt runs with -profile atsc_720p_25 (progressive, square pixels: its
+# default profile is interlaced PAL, which MJPEG refuses) and loads the
+# stills with its gdk-pixbuf producer (its Qt one needs a display).
+#
+# Threads: kelvara-cli composes the frames on its main thread, converts them
+# in slices on every core and compresses on a thread of its own with the
+# encoder's threads; melt with real_time=0 (MELT_REAL_TIME) renders on its
+# consumer's thread, its luma mixes and scalers in slices on every core, and
+# its encoder uses its own threads; ffmpeg uses its default threads.
+#
+# kelvara-cli compresses a picture that stays on screen for many frames once
+# and stores copies of its packet for the others (MJPEG compresses each
+# frame alone, so the file is the same), which is why it can come in under
+# the floor: the floor compresses every frame.
 #
 # Whole processes, one warm-up run, then the median of RUNS timed runs (wall
 # and CPU time, user + system); peak memory is the largest resident size of
-# those runs (GNU time %M).
+# those runs (GNU time %M). The load average is printed before and after: the
+# machine may be shared, and CPU time is the steadier figure then.
 #
 # Environment: KELVARA_CLI (default build/bin/kelvara-cli), RUNS (default 5),
-# SLIDES (default 10), MELT (default: melt on PATH).
+# SLIDES (default 10), MELT (default: melt on PATH), MELT_REAL_TIME (default 0).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 cli=${KELVARA_CLI:-$here/../../build/bin/kelvara-cli}
 melt=${MELT:-$(command -v melt || true)}
+melt_real_time=${MELT_REAL_TIME:-0}
 runs=${RUNS:-5}
 slides=${SLIDES:-10}
 work=${1:-$(mktemp -d "${TMPDIR:-/tmp}/slide-show-bench-XXXXXX")}
@@ -49,22 +71,33 @@ kelvara=("$cli" avi "${stills[@]}" --out kelvara.avi --size 1280x720 --fps 25 --
 
 xfade_kinds=(fade wipeleft wiperight wipeup wipedown slideleft slideright circleopen circleclose dissolve)
 xfade=(ffmpeg -hide_banner -loglevel error -y -f lavfi -i "color=black:size=1280x720:rate=25:duration=1")
-graph="[0:v]format=yuvj420p,setsar=1[b];"
+graph="[0:v]format=yuvj444p,setsar=1[b];"
 last="[b]"
 for ((i = 0; i < slides; i++)); do
     xfade+=(-loop 1 -framerate 25 -t 5 -i "${stills[i]}")
-    graph+="[$((i + 1)):v]format=yuvj420p,setsar=1[s$i];"
+    graph+="[$((i + 1)):v]format=yuvj444p,setsar=1[s$i];"
     graph+="${last}[s$i]xfade=transition=${xfade_kinds[i % ${#xfade_kinds[@]}]}:duration=1:offset=$((4 * i))[x$i];"
     last="[x$i]"
 done
 xfade+=(-filter_complex "${graph%;}" -map "$last" -c:v mjpeg -q:v 7 -an xfade.avi)
 
-melt_show=("$melt" -silent "${stills[0]}" out=99)
-for ((i = 1; i < slides; i++)); do
-    melt_show+=("${stills[i]}" out=124 -mix 25 -mixer luma)
+# melt's luma maps: grey ramps whose darkest pixels change first. An empty
+# resource is melt's plain dissolve.
+luma_maps=(luma_left.pgm luma_down.pgm luma_circle.pgm luma_diagonal.pgm "")
+luma_ramps=("X/W" "Y/H" "hypot(X-W/2,Y-H/2)/hypot(W/2,H/2)" "(X/W+Y/H)/2")
+for ((i = 0; i < ${#luma_ramps[@]}; i++)); do
+    [[ -f ${luma_maps[i]} ]] || ffmpeg -hide_banner -loglevel error -y -f lavfi -i "color=black:size=1280x720,format=gray" \
+        -vf "geq=lum='255*${luma_ramps[i]}'" -frames:v 1 -c:v pgm "${luma_maps[i]}"
 done
-melt_show+=(-consumer avformat:melt.avi vcodec=mjpeg qscale=7 width=1280 height=720 frame_rate_num=25
-            frame_rate_den=1 an=1 real_time=0)
+melt_show=("$melt" -silent -profile atsc_720p_25 colour:black out=24)
+for ((i = 0; i < slides; i++)); do
+    melt_show+=("pixbuf:${stills[i]}" out=123 -mix 25 -mixer luma)
+    map=${luma_maps[i % ${#luma_maps[@]}]}
+    if [[ -n $map ]]; then
+        melt_show+=("resource=$map")
+    fi
+done
+melt_show+=(-consumer avformat:melt.avi vcodec=mjpeg qscale=7 pix_fmt=yuvj444p an=1 real_time="$melt_real_time")
 
 frames_of() {
     ffprobe -v error -count_packets -select_streams v:0 -show_entries stream=nb_read_packets -of csv=p=0 "$1"
@@ -86,27 +119,37 @@ measure() {
          "$(printf '%s\n' "${cpus[@]}" | sort -n | sed -n "${middle}p")" "$((peak / 1024))"
 }
 
+ratio() { echo "scale=3; $1 / $2" | bc; }
+
 row() { # NAME FILE WALL CPU PEAK
     printf '%-22s %7s %8s %8s %8s %10s %9s\n' "$1" "$(frames_of "$2")" "$3" "$4" "$5" \
-        "$(echo "scale=3; $3 / $floor_wall" | bc)" "$(echo "scale=3; $4 / $floor_cpu" | bc)"
+        "$(ratio "$3" "$floor_wall")" "$(ratio "$4" "$floor_cpu")"
 }
 
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 read -r k_wall k_cpu k_peak < <(measure "${kelvara[@]}")
 # The floor: as many frames as kelvara-cli wrote, encoded from one still.
 floor=(ffmpeg -hide_banner -loglevel error -y -loop 1 -framerate 25 -i "${stills[0]}"
        -frames:v "$(frames_of kelvara.avi)" -c:v mjpeg -q:v 7 -an floor.avi)
 read -r floor_wall floor_cpu floor_peak < <(measure "${floor[@]}")
 read -r x_wall x_cpu x_peak < <(measure "${xfade[@]}")
+if [[ -n $melt ]]; then
+    read -r m_wall m_cpu m_peak < <(measure "${melt_show[@]}")
+fi
+load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
-echo "slide show: $slides slides of 1280x720, 4 s each, 1 s transitions, 25 fps, MJPEG qscale 7; median of $runs runs"
+echo "slide show: $slides slides of 1280x720, 4 s each, 1 s transitions, 25 fps, MJPEG qscale 7 4:4:4; median of $runs runs"
+echo "load average: $load_before before, $load_after after, on $(nproc) cores"
 printf '%-22s %7s %8s %8s %8s %10s %9s\n' tool frames wall_s cpu_s peak_MB wall/floor cpu/floor
 row "kelvara-cli avi" kelvara.avi "$k_wall" "$k_cpu" "$k_peak"
 row "ffmpeg xfade" xfade.avi "$x_wall" "$x_cpu" "$x_peak"
 if [[ -n $melt ]]; then
-    read -r m_wall m_cpu m_peak < <(measure "${melt_show[@]}")
     row "melt (luma)" melt.avi "$m_wall" "$m_cpu" "$m_peak"
-    echo "kelvara-cli / melt: wall $(echo "scale=3; $k_wall / $m_wall" | bc), cpu $(echo "scale=3; $k_cpu / $m_cpu" | bc)"
 else
     echo "melt (luma)            not installed, skipped"
 fi
 row "ffmpeg encode (floor)" floor.avi "$floor_wall" "$floor_cpu" "$floor_peak"
+if [[ -n $melt ]]; then
+    echo "kelvara-cli / melt:  wall $(ratio "$k_wall" "$m_wall"), cpu $(ratio "$k_cpu" "$m_cpu")"
+fi
+echo "kelvara-cli / xfade: wall $(ratio "$k_wall" "$x_wall"), cpu $(ratio "$k_cpu" "$x_cpu")"

@@ -2,7 +2,7 @@
 // "Write AVI": turns the slide list into a video. Each slide is shown for its
 // duration; a slide with a transition kind first shows the outgoing picture,
 // then the transition engine's steps, then the slide itself. The frames go to
-// a SlideShowSink: the AVI writer (avi_slide_sink.h) or an MP4 / Matroska file.
+// a SlideShowSink: the AVI writer (slide_show_sinks.h) or an MP4 / Matroska file.
 //
 // Frame counts are exact: F is the whole part of the "fps:" entry, and the
 // frames of a time t are Trunc(F × t) computed on t's decimal digits (the 15

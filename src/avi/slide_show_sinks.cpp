@@ -25,18 +25,23 @@ namespace {
 
 void AviWriterSink::begin(const QString& target, const QString& tempFile, int width, int height, int32_t frameTime)
 {
-    writer_.filename = target;
-    writer_.TempFileName = tempFile;
+    target_ = target;
+    tempFile_ = tempFile;
+    // The frames are compressed as they come, straight into the temporary
+    // file, which finish() then moves over the target. Collecting them
+    // uncompressed first and compressing them in a second pass would write
+    // and read back W x H x 3 bytes a frame: most of the time of a show.
+    writer_.filename = tempFile;
     writer_.Width = width;
     writer_.Height = height;
     writer_.FrameTime = frameTime;
     writer_.Stretch = stretch_;
-    writer_.DirectWrite = false;
+    writer_.DirectWrite = true;
     writer_.OnProgress = {};
     try {
         writer_.BeginVideo();
     } catch (const KelvaraError& error) {
-        raiseWriterFailure(target, error);
+        raiseWriterFailure(target_, error);
     }
 }
 
@@ -45,31 +50,26 @@ void AviWriterSink::addFrame(const QImage& frame)
     try {
         writer_.AddFrame(frame);
     } catch (const KelvaraError& error) {
-        raiseWriterFailure(writer_.filename, error);
+        raiseWriterFailure(target_, error);
     }
 }
 
 void AviWriterSink::finish(const ProgressReport& progress)
 {
-    // The writer's progress moves the bar but never aborts it: Stop acts
-    // between slides only.
-    writer_.OnProgress = [progress](int64_t done, int64_t total) {
-        ReportProgress(progress, done, total);
-        return true;
-    };
+    const int64_t frames = writer_.FrameCount();
     try {
         writer_.EndVideo();
         writer_.WriteVideo();
     } catch (const KelvaraError& error) {
-        writer_.OnProgress = {};
-        raiseWriterFailure(writer_.filename, error);
+        raiseWriterFailure(target_, error);
     }
-    writer_.OnProgress = {};
+    if (const int error = PublishFile(tempFile_, target_); error != 0)
+        throw KelvaraError(target_ + QStringLiteral(": ") + MediaErrorText(PosixError(error)));
+    ReportProgress(progress, frames, frames);
 }
 
 void AviWriterSink::cancel() noexcept
 {
-    writer_.OnProgress = {};
     writer_.CancelVideo();
 }
 

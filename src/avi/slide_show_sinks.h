@@ -1,8 +1,8 @@
 #pragma once
 // The two places "Write AVI" sends its frames: the AVI writer, used the way
-// the AVI Creator uses it (frames first into the temporary file, then
-// compressed into the final file), and an MP4 or Matroska file written
-// through the same compressors (kelvara-cli's .mp4 / .mkv outputs).
+// the AVI Creator uses it (frames compressed into the temporary file, which
+// then replaces the final file), and an MP4 or Matroska file written through
+// the same compressors (kelvara-cli's .mp4 / .mkv outputs).
 #include "avi/avi_composition.h"
 #include "avi/avi_writer.h"
 
@@ -25,6 +25,8 @@ public:
 private:
     AviWriter& writer_;
     bool stretch_;
+    QString target_;
+    QString tempFile_;
 };
 
 // An MP4 or Matroska file (the container follows the target's extension),

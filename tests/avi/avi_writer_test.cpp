@@ -233,6 +233,77 @@ INSTANTIATE_TEST_SUITE_P(Encoders, Compressed,
                              return std::string(info.param.code) + (info.param.direct ? "Direct" : "Temp");
                          });
 
+QByteArray fileContent(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A picture handed over again unchanged is neither converted nor, for
+// encoders that compress each frame alone (PNG, MJPEG), compressed again; one
+// changed in place between two frames must be. Each frame shows what the
+// picture held when it was added, and the file is the one that copies of the
+// pictures give.
+TEST_F(AviWriterTest, APictureAddedAgainShowsItsContentAtThatTime)
+{
+    const struct {
+        const char* code;
+        bool lossless;
+    } cases[] = {{"FFV1", true}, {"HFYU", true}, {"MPNG", true}, {"MJPG", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        writer.SelectCompressor(c.code);
+        QImage picture = exactImage(48, 30, 24, 3);
+        const QImage other = exactImage(48, 30, 24, 4);
+        std::vector<QImage> shown;
+        writer.BeginVideo();
+        const auto add = [&](const QImage& frame) {
+            writer.AddFrame(frame);
+            shown.push_back(frame.copy());
+        };
+        add(picture);
+        add(picture);
+        picture.setPixel(5, 5, 0xff123456);   // written in place, as a transition step does
+        add(picture);
+        add(picture);
+        add(picture);
+        add(other);
+        add(picture);
+        picture.fill(0xff00ff00);
+        add(picture);
+        writer.EndVideo();
+        writer.WriteVideo();
+        const QByteArray repeated = fileContent(writer.filename);
+
+        const std::vector<QImage> decoded = decodeFrames(writer.filename, 48, 30);
+        ASSERT_EQ(decoded.size(), shown.size());
+        for (size_t i = 0; c.lossless && i < shown.size(); ++i)
+            EXPECT_EQ(test::imageDifference(shown[i], decoded[i]), "") << "frame " << i;
+        writeAll(writer, shown);   // every frame a picture of its own
+        EXPECT_TRUE(fileContent(writer.filename) == repeated) << "the files differ";
+    }
+}
+
+// 32-bit pictures go to some encoders without being packed into a 24-bit DIB
+// first; the file must be the one the DIB gives, byte for byte. (YUV 4:2:0
+// encoders such as MPEG-4 are among those that keep the DIB: their direct
+// conversion rounds differently.)
+TEST_F(AviWriterTest, PicturesTakenWithoutADibGiveTheSameFile)
+{
+    const QImage pattern = test::patternImage(48, 30, 11).convertToFormat(QImage::Format_RGB32);
+    for (const char* code : {"MJPG", "FMP4", "HFYU", "FFV1"}) {
+        SCOPED_TRACE(code);
+        writer.SelectCompressor(code);
+        QByteArray files[2];
+        for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_RGB888}) {
+            writeAll(writer, {pattern.convertToFormat(format), exactImage(48, 30, 24, 5).convertToFormat(format)});
+            files[format == QImage::Format_RGB888] = fileContent(writer.filename);
+        }
+        EXPECT_FALSE(files[0].isEmpty());
+        EXPECT_TRUE(files[0] == files[1]) << "the two files differ";
+    }
+}
+
 // Lossless compressors at other depths, covering both the conversion to the
 // encoder's format and the straight copy when the encoder takes the DIB's own
 // format (PNG takes palette frames, FFV1 takes BGR0).

@@ -47,9 +47,8 @@ struct AviVideoFile::Session {
     DibEncoder encoder;
     bool compressing = false;
     int formatError = 0;
-    // DIB bits of the frames in hand: with kRawWaiting frames waiting for
-    // rawWriter and one being written, one more is packed; the pipeline
-    // converts each frame before the next is packed and needs only one.
+    // DIB bits of the uncompressed frames in hand: with kRawWaiting frames
+    // waiting for rawWriter and one being written, one more is packed.
     static constexpr int kRawWaiting = 1;
     std::vector<std::vector<uint8_t>> dibs;
 
@@ -87,8 +86,8 @@ AviVideoFile::StartFailure AviVideoFile::start(const AviVideoFormat& format, boo
     session.format = format;
     session.compressing = compress;
     try {
-        const size_t frames = compress ? 1 : Session::kRawWaiting + 2;
-        session.dibs.assign(frames, std::vector<uint8_t>(size_t(format.layout.imageSize()), 0));
+        if (!compress)
+            session.dibs.assign(Session::kRawWaiting + 2, std::vector<uint8_t>(size_t(format.layout.imageSize()), 0));
     } catch (const std::bad_alloc&) {
         return StartFailure::NoMemory;
     }
@@ -114,21 +113,15 @@ int AviVideoFile::formatError() const { return session_->formatError; }
 int AviVideoFile::addFrame(const QImage& frame, int64_t index)
 {
     Session& session = *session_;
-    const DibLayout& layout = session.format.layout;
-    // Packed (and converted) here, compressed or written in the background.
-    if (session.pipeline && session.encoder.takesPictures(frame.format()))
-        return session.pipeline->push(frame, index);   // no DIB needed
-    if (session.pipeline) {
-        std::vector<uint8_t>& dib = session.dibs.front();
-        PackDib(frame, layout, dib.data());
-        return session.pipeline->push(dib.data(), index);
-    }
+    // Converted (or packed) here, compressed or written in the background.
+    if (session.pipeline)
+        return session.pipeline->push(frame, index);
     if (!session.rawWriter)
         return AVERROR(EINVAL);
     if (const int failed = session.rawWriter->error(); failed < 0)
         return failed;
     std::vector<uint8_t>& dib = session.dibs[size_t(index) % session.dibs.size()];
-    PackDib(frame, layout, dib.data());
+    PackDib(frame, session.format.layout, dib.data());
     session.rawWriter->submit([&session, &dib, index] {
         return session.muxer.writeRaw(dib.data(), int64_t(dib.size()), index);
     });

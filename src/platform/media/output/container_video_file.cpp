@@ -60,8 +60,6 @@ struct ContainerVideoFile::Session {
     AVStream* stream = nullptr;
     AVRational encoderTimeBase{1, 1};
     DibEncoder encoder;
-    DibLayout layout;
-    std::vector<uint8_t> dib;
     std::optional<EncodingPipeline> pipeline;   // after the encoder and muxer it uses
     int64_t frames = 0;
 
@@ -88,7 +86,6 @@ int ContainerVideoFile::create(const QString& path, const QString& container, co
 {
     session_ = std::make_unique<Session>();
     Session& session = *session_;
-    session.layout = format.layout;
     int result = ffmpeg::makeOutputFormatContext(container.toUtf8().constData(), session.muxer);
     if (result < 0)
         return result;
@@ -115,11 +112,6 @@ int ContainerVideoFile::create(const QString& path, const QString& container, co
         return result;
     if ((result = avformat_write_header(session.muxer.get(), nullptr)) < 0)
         return result;
-    try {
-        session.dib.assign(size_t(format.layout.imageSize()), 0);
-    } catch (const std::bad_alloc&) {
-        return AVERROR(ENOMEM);
-    }
     session.pipeline.emplace(session.encoder, session.sink());
     return 0;
 }
@@ -129,11 +121,7 @@ int ContainerVideoFile::addFrame(const QImage& frame)
     if (!session_ || !session_->pipeline)
         return AVERROR(EINVAL);
     Session& session = *session_;
-    const int64_t index = session.frames++;
-    if (session.encoder.takesPictures(frame.format()))
-        return session.pipeline->push(frame, index);
-    PackDib(frame, session.layout, session.dib.data());
-    return session.pipeline->push(session.dib.data(), index);
+    return session.pipeline->push(frame, session.frames++);
 }
 
 int ContainerVideoFile::finish()

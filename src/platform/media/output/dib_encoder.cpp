@@ -52,6 +52,33 @@ int freshIfHeld(AVFrame* frame)
     return av_frame_get_buffer(frame, 0);
 }
 
+// Encoder formats that a Format_RGB32 picture converts to exactly as its
+// 24-bit DIB does, so the DIB can be skipped. Not YUV420P: swscale turns
+// 24-bit rows into it by a routine of its own that rounds differently.
+constexpr AVPixelFormat kSameFromPictures[] = {AV_PIX_FMT_YUVJ420P, AV_PIX_FMT_YUVJ422P, AV_PIX_FMT_YUVJ444P,
+                                               AV_PIX_FMT_YUV422P, AV_PIX_FMT_YUV444P};
+
+// How FFmpeg names the bytes of a Format_RGB32 pixel in memory (the fourth is
+// always 255 and taken as padding, as a 32-bit DIB's is).
+constexpr AVPixelFormat kPictureFormat = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? AV_PIX_FMT_BGR0 : AV_PIX_FMT_0RGB;
+
+// Encoders that compress every frame from its own picture alone, given the
+// same settings; those with rate control only at a fixed quantiser.
+struct StatelessEncoder {
+    const char* name;
+    bool rateControlled;
+};
+constexpr StatelessEncoder kStatelessEncoders[] = {{"mjpeg", true}, {"ljpeg", false},   {"png", false},
+                                                   {"bmp", false},  {"utvideo", false}, {"magicyuv", false}};
+
+bool compressesFramesAlone(const AVCodecContext* context)
+{
+    for (const StatelessEncoder& encoder : kStatelessEncoders)
+        if (std::strcmp(encoder.name, context->codec->name) == 0)
+            return !encoder.rateControlled || (context->flags & AV_CODEC_FLAG_QSCALE);
+    return false;
+}
+
 } // namespace
 
 AVPixelFormat EncoderPixelFormat(const AVCodec* codec, int bits)
@@ -68,7 +95,8 @@ int DibEncoder::open(const AVCodec* codec, const EncoderSetup& setup)
     sourceFormat_ = DibPixelFormat(layout_.bits);
     context_ = ffmpeg::makeCodecContext(codec);
     packet_ = ffmpeg::makePacket();
-    if (!context_ || !packet_)
+    lastPacket_ = ffmpeg::makePacket();
+    if (!context_ || !packet_ || !lastPacket_)
         return AVERROR(ENOMEM);
 
     AVCodecContext* context = context_.get();
@@ -92,6 +120,7 @@ int DibEncoder::open(const AVCodec* codec, const EncoderSetup& setup)
         return result;
     if (options.count() > 0)
         return AVERROR_OPTION_NOT_FOUND;   // a remembered setting the encoder does not know
+    repeatsPackets_ = compressesFramesAlone(context);
 
     for (int i = 0; i < layout_.colorTable.size(); ++i)
         palette_[i] = layout_.colorTable[i] | 0xff000000u;
@@ -107,6 +136,16 @@ int DibEncoder::open(const AVCodec* codec, const EncoderSetup& setup)
         scale_ = makeConverter(layout_.width, layout_.height, sourceFormat_, context->pix_fmt);
         if (!scale_)
             return AVERROR(EINVAL);
+    }
+    const auto* same = std::find(std::begin(kSameFromPictures), std::end(kSameFromPictures), context->pix_fmt);
+    if (layout_.bits >= 24 && same != std::end(kSameFromPictures)) {
+        pictureScale_ = makeConverter(layout_.width, layout_.height, kPictureFormat, context->pix_fmt);
+        pictureSource_ = ffmpeg::makeFrame();
+        if (!pictureScale_ || !pictureSource_)
+            return AVERROR(ENOMEM);
+        pictureSource_->format = kPictureFormat;
+        pictureSource_->width = layout_.width;
+        pictureSource_->height = layout_.height;
     }
     return 0;
 }
@@ -168,7 +207,7 @@ int DibEncoder::convert(const uint8_t* dib, AVFrame* frame)
     return 0;
 }
 
-bool DibEncoder::takesPictures(QImage::Format format) const
+bool DibEncoder::copiesPictures(QImage::Format format) const
 {
     if (Q_BYTE_ORDER != Q_LITTLE_ENDIAN || layout_.bits < 24)
         return false;
@@ -181,6 +220,11 @@ bool DibEncoder::takesPictures(QImage::Format format) const
     }
 }
 
+bool DibEncoder::takesPictures(QImage::Format format) const
+{
+    return copiesPictures(format) || (format == QImage::Format_RGB32 && pictureScale_);
+}
+
 int DibEncoder::convertPicture(const QImage& picture, AVFrame* frame)
 {
     if (!takesPictures(picture.format()) || picture.size() != QSize(layout_.width, layout_.height))
@@ -188,6 +232,11 @@ int DibEncoder::convertPicture(const QImage& picture, AVFrame* frame)
     const int result = freshIfHeld(frame);
     if (result < 0)
         return result;
+    if (!copiesPictures(picture.format())) {
+        pictureSource_->data[0] = const_cast<uint8_t*>(picture.constBits());
+        pictureSource_->linesize[0] = int(picture.bytesPerLine());
+        return std::min(0, sws_scale_frame(pictureScale_.get(), frame, pictureSource_.get()));
+    }
     const bool expand = picture.format() == QImage::Format_RGB888 && context_->pix_fmt != AV_PIX_FMT_RGB24;
     const size_t rowBytes = size_t(av_image_get_linesize(context_->pix_fmt, layout_.width, 0));
     for (int y = 0; y < layout_.height; ++y) {
@@ -200,20 +249,25 @@ int DibEncoder::convertPicture(const QImage& picture, AVFrame* frame)
     return 0;
 }
 
-int DibEncoder::send(AVFrame* frame, int64_t index, const PacketSink& sink)
+void DibEncoder::stamp(AVFrame* frame, int64_t index) const
 {
     frame->pts = index;
     frame->quality = context_->global_quality;   // fixed-quantiser encoders read it per frame
+}
+
+int DibEncoder::send(const AVFrame* frame, const PacketSink& sink)
+{
     const int result = avcodec_send_frame(context_.get(), frame);
     return result < 0 ? result : drain(sink);
 }
 
 int DibEncoder::flush(const PacketSink& sink)
 {
-    const int result = avcodec_send_frame(context_.get(), nullptr);
+    int result = avcodec_send_frame(context_.get(), nullptr);
     if (result < 0 && result != AVERROR_EOF)
         return result;
-    return drain(sink);
+    result = drain(sink);
+    return result >= 0 && !owedCopies_.empty() ? AVERROR_BUG : result;   // a frame the encoder never gave back
 }
 
 int DibEncoder::drain(const PacketSink& sink)
@@ -224,11 +278,47 @@ int DibEncoder::drain(const PacketSink& sink)
             return 0;
         if (result < 0)
             return result;
-        result = sink(packet_.get());
+        const int64_t frame = packet_->pts;   // before the sink moves it to its own time base
+        if (repeatsPackets_) {
+            av_packet_unref(lastPacket_.get());
+            result = av_packet_ref(lastPacket_.get(), packet_.get());
+        }
+        if (result >= 0)
+            result = sink(packet_.get());
         av_packet_unref(packet_.get());
+        if (result >= 0)
+            result = deliverCopiesOf(frame, sink);
         if (result < 0)
             return result;
     }
+}
+
+int DibEncoder::repeatPacket(int64_t source, int64_t index, const PacketSink& sink)
+{
+    if (owedCopies_.empty() && lastDelivered_ == source)
+        return deliverCopy(index, sink);
+    owedCopies_.push_back({source, index});
+    return 0;
+}
+
+int DibEncoder::deliverCopiesOf(int64_t source, const PacketSink& sink)
+{
+    lastDelivered_ = source;
+    for (; !owedCopies_.empty() && owedCopies_.front().source == source; owedCopies_.pop_front())
+        if (const int result = deliverCopy(owedCopies_.front().index, sink); result < 0)
+            return result;
+    return 0;
+}
+
+int DibEncoder::deliverCopy(int64_t index, const PacketSink& sink)
+{
+    int result = av_packet_ref(packet_.get(), lastPacket_.get());
+    if (result < 0)
+        return result;
+    packet_->pts = packet_->dts = index;
+    result = sink(packet_.get());
+    av_packet_unref(packet_.get());
+    return result;
 }
 
 EncodingPipeline::EncodingPipeline(DibEncoder& encoder, PacketSink sink)
@@ -244,21 +334,70 @@ int EncodingPipeline::push(const uint8_t* dib, int64_t index)
 
 int EncodingPipeline::push(const QImage& picture, int64_t index)
 {
-    return push(index, [this, &picture](AVFrame* frame) { return encoder_.convertPicture(picture, frame); });
+    const qint64 key = picture.cacheKey();
+    if (lastPicture_ == key && index == lastIndex_ + 1)
+        return encoder_.repeatsPackets() ? repeatPacket(index) : repeat(index);
+    int result = 0;
+    if (encoder_.takesPictures(picture.format())) {
+        result = push(index, [this, &picture](AVFrame* frame) { return encoder_.convertPicture(picture, frame); });
+    } else {
+        try {
+            dib_.resize(size_t(encoder_.layout().imageSize()));
+        } catch (const std::bad_alloc&) {
+            return AVERROR(ENOMEM);
+        }
+        PackDib(picture, encoder_.layout(), dib_.data());
+        result = push(dib_.data(), index);
+    }
+    if (result >= 0)
+        lastPicture_ = key;
+    return result;
 }
 
 int EncodingPipeline::push(int64_t index, const std::function<int(AVFrame*)>& convert)
 {
+    lastPicture_.reset();
     if (const int failed = worker_.error(); failed < 0)
         return failed;
     // With at most kWaiting jobs waiting and one running, the frame pushed
     // frames_.size() frames ago is done with.
-    ffmpeg::Frame& frame = frames_[size_t(index % int64_t(frames_.size()))];
+    ffmpeg::Frame& frame = slot(index);
     if (!frame && !(frame = encoder_.makeFrame()))
         return AVERROR(ENOMEM);
     if (const int result = convert(frame.get()); result < 0)
         return result;
-    AVFrame* converted = frame.get();
-    worker_.submit([this, converted, index] { return encoder_.send(converted, index, sink_); });
+    submit(frame.get(), index);
     return 0;
+}
+
+// The frame shares the previous frame's converted pictures; a later
+// conversion into either gives it pictures of its own (freshIfHeld).
+int EncodingPipeline::repeat(int64_t index)
+{
+    if (const int failed = worker_.error(); failed < 0)
+        return failed;
+    ffmpeg::Frame& frame = slot(index);
+    if (!frame && !(frame = ffmpeg::makeFrame()))
+        return AVERROR(ENOMEM);
+    av_frame_unref(frame.get());
+    if (const int result = av_frame_ref(frame.get(), slot(index - 1).get()); result < 0)
+        return result;
+    submit(frame.get(), index);
+    return 0;
+}
+
+int EncodingPipeline::repeatPacket(int64_t index)
+{
+    if (const int failed = worker_.error(); failed < 0)
+        return failed;
+    lastIndex_ = index;
+    worker_.submit([this, source = lastSent_, index] { return encoder_.repeatPacket(source, index, sink_); });
+    return 0;
+}
+
+void EncodingPipeline::submit(AVFrame* frame, int64_t index)
+{
+    encoder_.stamp(frame, index);
+    lastIndex_ = lastSent_ = index;
+    worker_.submit([this, frame] { return encoder_.send(frame, sink_); });
 }
