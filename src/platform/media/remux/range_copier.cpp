@@ -11,6 +11,7 @@
 namespace {
 
 constexpr int64_t kBufferSize = 1 << 20;
+constexpr int64_t kWriteBackBytes = 32 << 20;
 
 [[noreturn]] void fail(const QString& name, int error)
 {
@@ -49,10 +50,26 @@ RangeCopier::RangeCopier(int source, QString sourceName) : source_(source), sour
 
 void RangeCopier::copy(int64_t from, int target, const QString& targetName, int64_t to, int64_t size)
 {
+    const int64_t total = size;
     if (size > 0 && inKernel_ && !copyInKernel(from, target, targetName, to, size))
         inKernel_ = false;
     if (size > 0)
         copyThroughBuffer(from, target, targetName, to, size);
+    startWriteBack(target, total);
+}
+
+void RangeCopier::startWriteBack(int target, int64_t size)
+{
+    auto found = std::find_if(unflushed_.begin(), unflushed_.end(),
+                              [target](const Unflushed& entry) { return entry.target == target; });
+    if (found == unflushed_.end())
+        found = unflushed_.insert(unflushed_.end(), Unflushed{target, 0});
+    found->bytes += size;
+    if (found->bytes < kWriteBackBytes)
+        return;
+    found->bytes = 0;
+    // Only a hint: a write that fails is reported by the flush that publishes the file.
+    ::sync_file_range(target, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
 // Copies what the kernel will; false (with the offsets and size of what is
