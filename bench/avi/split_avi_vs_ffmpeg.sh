@@ -12,7 +12,8 @@
 # it and are removed after each run. Every command runs once untimed first so
 # the page cache is warm, and each timed run starts after a sync. Prints the
 # median wall time, the median maximum resident set size (/usr/bin/time -v)
-# and the ratios to ffmpeg and to cp.
+# and the ratios to ffmpeg and to cp, with the load average before and after
+# (a busy machine stretches every row).
 set -euo pipefail
 
 build=${1:-build}
@@ -66,6 +67,7 @@ time_once() {
 # The median of column $2 of $dir/$1.times.
 median() { awk -v c="$2" '{ print $c }' "$dir/$1.times" | sort -g | sed -n "$(((runs + 1) / 2))p"; }
 
+echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
 commands=(run_kelvara run_ffmpeg run_cp)
 for name in "${commands[@]}"; do
     rm -f "$dir/$name.times"
@@ -88,3 +90,4 @@ row() {
 row "kelvara-cli split-avi" "$k_wall" "$k_cpu" "$k_rss"
 row "ffmpeg -c copy" "$f_wall" "$f_cpu" "$f_rss"
 row "cp" "$c_wall" "$c_cpu" "$c_rss"
+echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

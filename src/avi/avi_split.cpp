@@ -13,7 +13,7 @@ namespace {
 constexpr int64_t kMediaTimePerSecond = 10'000'000;
 
 // The audio side: a temporary file with the WAV sink writing into it.
-class WavOutput {
+class WavOutput : public AviStreamCopy::AudioSink {
 public:
     WavOutput(const QByteArray& format, const QString& target)
         : file_(target), sink_(format, file_.handle(), target)
@@ -21,7 +21,11 @@ public:
         sink_.StartStreaming();
     }
 
-    void receive(const uint8_t* data, int64_t size) { sink_.Receive(data, size); }
+    void receive(const uint8_t* data, int64_t size) override { sink_.Receive(data, size); }
+    void receiveFrom(RangeCopier& source, int64_t offset, int64_t size) override
+    {
+        sink_.ReceiveFrom(source, offset, size);
+    }
 
     // Writes out the samples and the completed header.
     void finish() { sink_.StopStreaming(); }
@@ -51,12 +55,9 @@ bool SplitAvi(AviStreamCopy& source, const SplitTargets& targets, const Progress
 
     ReplacingFile video(targets.video);
     std::optional<WavOutput> audio;
-    AviStreamCopy::AudioSink feed;
-    if (withAudio) {
+    if (withAudio)
         audio.emplace(format, targets.audio);
-        feed = [&audio](const uint8_t* data, int64_t size) { audio->receive(data, size); };
-    }
-    if (!source.copy(video.path(), targets.video, feed, report))
+    if (!source.copy(video.path(), video.handle(), targets.video, audio ? &*audio : nullptr, report))
         return false;
     if (audio)
         audio->finish();

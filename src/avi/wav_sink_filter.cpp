@@ -1,11 +1,9 @@
 #include "avi/wav_sink_filter.h"
 
 #include "platform/error.h"
+#include "platform/media/remux/range_copier.h"
 
 #include <QtEndian>
-#include <cerrno>
-#include <cstring>
-#include <unistd.h>
 
 namespace {
 
@@ -51,24 +49,9 @@ WavSinkFilter::WavSinkFilter(QByteArray format, int fd, QString name)
 {
 }
 
-void WavSinkFilter::writeAt(int64_t offset, const char* data, int64_t size)
-{
-    while (size > 0) {
-        const ssize_t written = ::pwrite(fd_, data, size_t(size), off_t(offset));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            throw KelvaraError(name_ + QStringLiteral(": ")
-                               + QString::fromLocal8Bit(std::strerror(written < 0 ? errno : EIO)));
-        data += written;
-        offset += written;
-        size -= written;
-    }
-}
-
 void WavSinkFilter::flush()
 {
-    writeAt(pendingOffset_, pending_.constData(), pending_.size());
+    WriteFileAt(fd_, name_, pendingOffset_, pending_.constData(), pending_.size());
     pendingOffset_ += pending_.size();
     pending_.clear();
 }
@@ -84,14 +67,19 @@ void WavSinkFilter::StartStreaming()
     pendingOffset_ = 0;
 }
 
-void WavSinkFilter::Receive(const uint8_t* data, int64_t size)
+void WavSinkFilter::checkRoom(int64_t size) const
 {
     if (uint64_t(headerSize_) + dataBytes_ + uint64_t(size) > kMaxFileSize)
         throw KelvaraError(name_ + QStringLiteral(": the audio is too large for a WAV file (4 GB at most)"));
+}
+
+void WavSinkFilter::Receive(const uint8_t* data, int64_t size)
+{
+    checkRoom(size);
     if (pending_.size() + size > kWriteSize)
         flush();
     if (size >= kWriteSize) {
-        writeAt(pendingOffset_, reinterpret_cast<const char*>(data), size);
+        WriteFileAt(fd_, name_, pendingOffset_, reinterpret_cast<const char*>(data), size);
         pendingOffset_ += size;
     } else {
         pending_.append(reinterpret_cast<const char*>(data), qsizetype(size));
@@ -99,9 +87,19 @@ void WavSinkFilter::Receive(const uint8_t* data, int64_t size)
     dataBytes_ += uint32_t(size);
 }
 
+void WavSinkFilter::ReceiveFrom(RangeCopier& copier, int64_t offset, int64_t size)
+{
+    checkRoom(size);
+    if (!pending_.isEmpty())
+        flush();
+    copier.copy(offset, fd_, name_, pendingOffset_, size);
+    pendingOffset_ += size;
+    dataBytes_ += uint32_t(size);
+}
+
 void WavSinkFilter::StopStreaming()
 {
     flush();
     const QByteArray header = Header(format_, dataBytes_);
-    writeAt(0, header.constData(), header.size());
+    WriteFileAt(fd_, name_, 0, header.constData(), header.size());
 }

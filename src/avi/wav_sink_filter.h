@@ -23,6 +23,8 @@
 #include <QString>
 #include <cstdint>
 
+class RangeCopier;
+
 class WavSinkFilter {
 public:
     static constexpr uint32_t kHeaderOverhead = 28;
@@ -48,12 +50,15 @@ public:
     // the file past 4 GiB - 1 bytes raises KelvaraError and leaves the data
     // bytes as they were; so does a failed write.
     void Receive(const uint8_t* data, int64_t size);
+    // The same for a sample still in its file: `size` bytes at `offset` of
+    // the source `copier` reads, moved without a pass through memory.
+    void ReceiveFrom(RangeCopier& copier, int64_t offset, int64_t size);
     // Writes out what is buffered and the header for the samples received.
     void StopStreaming();
 
 private:
+    void checkRoom(int64_t size) const;
     void flush();
-    void writeAt(int64_t offset, const char* data, int64_t size);
 
     QByteArray format_;
     int fd_;

@@ -10,7 +10,7 @@
 //                        and how many calls of each kind touched the folder
 //                        ("fired 1 write 12 fsync 2 rename 2 close 3 ftruncate 0")
 //
-// "write" covers write, pwrite and writev; "fsync" covers fdatasync; "rename"
+// "write" covers write, pwrite, writev and copy_file_range (its target); "fsync" covers fdatasync; "rename"
 // covers renameat and renameat2 and matches when either name is under the
 // folder. A failing close still closes the descriptor, as Linux does. Calls
 // after the failing one succeed again: the writer has to stop by itself.
@@ -168,6 +168,11 @@ ssize_t pwrite64(int fd, const void* data, size_t size, off64_t offset)
 ssize_t writev(int fd, const struct iovec* parts, int count)
 {
     return shouldFail(kWrite, fd, NULL, NULL) ? -1 : NEXT(writev)(fd, parts, count);
+}
+
+ssize_t copy_file_range(int from, off64_t* fromOffset, int to, off64_t* toOffset, size_t size, unsigned int flags)
+{
+    return shouldFail(kWrite, to, NULL, NULL) ? -1 : NEXT(copy_file_range)(from, fromOffset, to, toOffset, size, flags);
 }
 
 int fsync(int fd) { return shouldFail(kFsync, fd, NULL, NULL) ? -1 : NEXT(fsync)(fd); }

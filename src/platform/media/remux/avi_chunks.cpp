@@ -7,6 +7,7 @@
 #include <QtEndian>
 #include <cerrno>
 #include <cstring>
+#include <algorithm>
 #include <functional>
 #include <unistd.h>
 #include <utility>
@@ -71,6 +72,13 @@ public:
             visit(chunk);
             offset = chunk.next();
         }
+    }
+
+    // Exactly `size` bytes at `offset`, or the file is damaged.
+    void readFully(qint64 offset, void* into, qint64 size)
+    {
+        if (read(offset, into, size) != size)
+            damaged();
     }
 
     QByteArray payload(const Chunk& chunk)
@@ -182,8 +190,10 @@ std::vector<AviStreamInfo> ReadAviStreams(QIODevice& device, const QString& path
                     return;
                 AviStreamInfo stream;
                 file.forEachChunk(strl.listData(), strl.end(), [&](const Chunk& chunk) {
-                    if (chunk.id == fourcc("strh") && chunk.size >= 4)
-                        stream.type = qFromLittleEndian<uint32_t>(file.payload(chunk).constData());
+                    if (chunk.id == fourcc("strh") && chunk.size >= 4) {
+                        stream.header = file.payload(chunk);
+                        stream.type = qFromLittleEndian<uint32_t>(stream.header.constData());
+                    }
                     else if (chunk.id == fourcc("strf"))
                         stream.format = file.payload(chunk);
                 });
@@ -223,4 +233,177 @@ std::optional<std::vector<uint64_t>> MeasureAviStreams(QIODevice& device, const 
         return std::nullopt;
     }
     return bytes;
+}
+
+namespace {
+
+constexpr uint32_t kIdx1KeyFrame = 0x10;              // AVIIF_KEYFRAME
+constexpr uint32_t kStandardIndexDelta = 0x80000000u;  // size bit of a frame that is not a key frame
+
+// The two letters after a data chunk's stream number ("dc" of "00dc").
+constexpr uint32_t kindOf(uint32_t id) { return id >> 16; }
+constexpr uint32_t kind(const char (&text)[3]) { return uint32_t(uchar(text[0])) | uint32_t(uchar(text[1])) << 8; }
+
+bool isIndexChunk(uint32_t id) { return (id & 0xffff) == (fourcc("ix00") & 0xffff); }
+
+// Calls visit with each `entrySize`-byte entry of [begin, begin + count *
+// entrySize), read in blocks: an index may hold millions of entries.
+void forEachEntry(ChunkFile& file, qint64 begin, qint64 count, int entrySize,
+                  const std::function<void(const uchar*)>& visit)
+{
+    constexpr qint64 kBlockEntries = 4096;
+    std::vector<uchar> block(size_t(kBlockEntries * entrySize));
+    for (qint64 done = 0; done < count;) {
+        const qint64 entries = std::min(kBlockEntries, count - done);
+        file.readFully(begin + done * entrySize, block.data(), entries * entrySize);
+        for (qint64 i = 0; i < entries; ++i)
+            visit(block.data() + i * entrySize);
+        done += entries;
+    }
+}
+
+struct IndexEntry {
+    int64_t data;   // where the chunk's payload starts
+    bool key;
+};
+
+// Collects what the indexes of a file say about one stream's chunks.
+class KeyFrames {
+public:
+    KeyFrames(ChunkFile& file, int stream) : file_(file), stream_(stream) {}
+
+    // An OpenDML standard index ("ix##"): a base offset and, per chunk, the
+    // payload's offset from it and its size with the top bit set for frames
+    // that are not key frames. Other kinds of index are not ours to use.
+    void readStandardIndex(const Chunk& chunk)
+    {
+        uchar head[24];
+        if (chunk.size < 24)
+            return;
+        file_.readFully(chunk.data, head, 24);
+        const bool chunksOfOneStream = qFromLittleEndian<uint16_t>(head) == 2 && head[2] == 0 && head[3] == 1;
+        if (!chunksOfOneStream || streamOfChunk(qFromLittleEndian<uint32_t>(head + 8)) != stream_)
+            return;
+        const qint64 count = std::min<qint64>(qFromLittleEndian<uint32_t>(head + 4), (chunk.size - 24) / 8);
+        const uint64_t base = qFromLittleEndian<uint64_t>(head + 12);
+        forEachEntry(file_, chunk.data + 24, count, 8, [&](const uchar* entry) {
+            const uint32_t size = qFromLittleEndian<uint32_t>(entry + 4);
+            entries_.push_back({int64_t(base + qFromLittleEndian<uint32_t>(entry)), !(size & kStandardIndexDelta)});
+        });
+    }
+
+    // The old index ("idx1"): per chunk its id, flags, and the offset of its
+    // header from the "movi" word of the first data list (or, in some
+    // writers' files, from the file's start; the first frame tells).
+    void readOldIndex(const Chunk& chunk, qint64 moviWord, const std::vector<AviChunkRef>& chunks)
+    {
+        if (chunks.empty())
+            return;
+        std::optional<int64_t> base;
+        forEachEntry(file_, chunk.data, chunk.size / 16, 16, [&](const uchar* entry) {
+            const uint32_t id = qFromLittleEndian<uint32_t>(entry);
+            if (streamOfChunk(id) != stream_)
+                return;
+            const int64_t offset = qFromLittleEndian<uint32_t>(entry + 8);
+            if (!base) {
+                for (const int64_t candidate : {int64_t(moviWord), int64_t(0)})
+                    if (candidate + offset == chunks.front().offset)
+                        base = candidate;
+                if (!base)
+                    base = -1;   // neither: the index cannot be placed
+            }
+            if (*base >= 0)
+                entries_.push_back({*base + offset + 8, (qFromLittleEndian<uint32_t>(entry + 4) & kIdx1KeyFrame) != 0});
+        });
+    }
+
+    // Gives every chunk its flag; false when an index misses one. Where
+    // both indexes list a chunk the OpenDML one, read first, counts.
+    bool apply(std::vector<AviChunkRef>& chunks)
+    {
+        std::stable_sort(entries_.begin(), entries_.end(),
+                         [](const IndexEntry& a, const IndexEntry& b) { return a.data < b.data; });
+        for (AviChunkRef& chunk : chunks) {
+            const auto found = std::lower_bound(entries_.begin(), entries_.end(), chunk.data(),
+                                                [](const IndexEntry& entry, int64_t data) { return entry.data < data; });
+            if (found == entries_.end() || found->data != chunk.data())
+                return false;
+            chunk.key = found->key;
+        }
+        return true;
+    }
+
+private:
+    ChunkFile& file_;
+    int stream_;
+    std::vector<IndexEntry> entries_;
+};
+
+} // namespace
+
+std::optional<AviChunkMap> MapAviChunks(QIODevice& device, const QString& path, int video, int audio,
+                                        const ChunkWalkGoOn& goOn)
+{
+    constexpr int kChunksBetweenQuestions = 4096;
+    struct Stopped {};
+    ChunkFile file(device, path);
+    AviChunkMap map;
+    map.copyable = true;
+    std::vector<Chunk> standardIndexes;
+    std::optional<Chunk> oldIndex;
+    qint64 firstMoviWord = -1;
+    int chunks = 0;
+    std::function<void(const Chunk&)> visitMovi = [&](const Chunk& chunk) {
+        if (++chunks % kChunksBetweenQuestions == 0 && goOn && !goOn())
+            throw Stopped{};
+        if (chunk.isList(fourcc("rec "))) {
+            file.forEachChunk(chunk.listData(), chunk.end(), visitMovi);
+            return;
+        }
+        if (isIndexChunk(chunk.id)) {
+            standardIndexes.push_back(chunk);
+            return;
+        }
+        const int stream = streamOfChunk(chunk.id);
+        const AviChunkRef ref{chunk.data - 8, uint32_t(chunk.size), chunk.id, false};
+        if (stream == video && video >= 0) {
+            map.copyable = map.copyable && (kindOf(chunk.id) == kind("dc") || kindOf(chunk.id) == kind("db"));
+            map.video.push_back(ref);
+        } else if (stream == audio && audio >= 0) {
+            map.copyable = map.copyable && kindOf(chunk.id) == kind("wb");
+            map.audio.push_back(ref);
+            map.audioBytes += ref.size;
+        }
+    };
+    try {
+        bool first = true;
+        file.forEachPart([&](const Chunk& riff) {
+            const bool firstPart = std::exchange(first, false);
+            file.forEachChunk(riff.listData(), riff.end(), [&](const Chunk& chunk) {
+                if (chunk.isList(fourcc("movi"))) {
+                    if (firstMoviWord < 0)
+                        firstMoviWord = chunk.data;
+                    file.forEachChunk(chunk.listData(), chunk.end(), visitMovi);
+                } else if (firstPart && chunk.isList(fourcc("hdrl"))) {
+                    file.forEachChunk(chunk.listData(), chunk.end(), [&](const Chunk& header) {
+                        if (header.id == fourcc("avih") && map.mainHeader.isEmpty())
+                            map.mainHeader = file.payload(header);
+                    });
+                } else if (firstPart && chunk.id == fourcc("idx1")) {
+                    oldIndex = chunk;
+                } else if (isIndexChunk(chunk.id)) {
+                    standardIndexes.push_back(chunk);
+                }
+            });
+        });
+    } catch (const Stopped&) {
+        return std::nullopt;
+    }
+    KeyFrames keyFrames(file, video);
+    for (const Chunk& index : standardIndexes)
+        keyFrames.readStandardIndex(index);
+    if (oldIndex)
+        keyFrames.readOldIndex(*oldIndex, firstMoviWord, map.video);
+    map.copyable = map.copyable && keyFrames.apply(map.video);
+    return map;
 }

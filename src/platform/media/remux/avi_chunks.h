@@ -15,6 +15,7 @@ class QIODevice;
 struct AviStreamInfo {
     uint32_t type = 0;   // fccType of the stream header: "vids", "auds", ...
     QByteArray format;   // the "strf" chunk as stored (BITMAPINFOHEADER, WAVEFORMATEX, ...)
+    QByteArray header;   // the "strh" chunk as stored
 };
 
 // The streams of the first header list, in file order (libavformat numbers
@@ -36,3 +37,34 @@ std::optional<std::vector<uint64_t>> MeasureAviStreams(const QString& path, int 
 std::vector<AviStreamInfo> ReadAviStreams(QIODevice& device, const QString& path);
 std::optional<std::vector<uint64_t>> MeasureAviStreams(QIODevice& device, const QString& path, int streamCount,
                                                        const ChunkWalkGoOn& goOn = {});
+
+// One data chunk of a stream: where its 8-byte header starts, its payload's
+// size, and for video whether an index marks it a key frame.
+struct AviChunkRef {
+    int64_t offset = 0;
+    uint32_t size = 0;
+    uint32_t id = 0;   // the chunk's FourCC as stored ("00dc", "01wb", ...)
+    bool key = false;
+
+    int64_t data() const { return offset + 8; }
+};
+
+// Where every chunk of one video and one audio stream lies, for a copy that
+// moves the payloads straight from file to file.
+struct AviChunkMap {
+    QByteArray mainHeader;            // the "avih" chunk as stored
+    std::vector<AviChunkRef> video;   // in file order
+    std::vector<AviChunkRef> audio;   // in file order
+    uint64_t audioBytes = 0;
+    // Every video chunk is a frame ("##dc" or "##db") that an index of the
+    // file (idx1 or OpenDML's ix##) lists with its key-frame flag, and every
+    // audio chunk is a "##wb". Only then can the chunks be copied as they
+    // are; otherwise `video` and `audio` may be incomplete.
+    bool copyable = false;
+};
+
+// The walk of MeasureAviStreams (the same errors, the same questions to
+// `goOn`) that also notes each chunk of streams `video` and `audio` (-1:
+// none) and the key-frame flags the file's indexes give the video chunks.
+std::optional<AviChunkMap> MapAviChunks(QIODevice& device, const QString& path, int video, int audio,
+                                        const ChunkWalkGoOn& goOn = {});

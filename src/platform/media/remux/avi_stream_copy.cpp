@@ -4,9 +4,12 @@
 #include "platform/media/ffmpeg_raii.h"
 #include "platform/media/media_time.h"
 #include "platform/media/remux/avi_chunks.h"
+#include "platform/media/remux/avi_copy_writer.h"
+#include "platform/media/remux/range_copier.h"
 
 #include <QFile>
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -97,7 +100,24 @@ struct AviStreamCopy::Impl {
     ffmpeg::InputFormatContext input;
     int video = -1;
     int audio = -1;
+    std::optional<AviChunkMap> chunks;   // when they can be copied as stored
+
+    bool copyChunks(int videoFd, const QString& videoName, AudioSink* audio, const ProgressReport& report);
+    bool copyPackets(const QString& videoPath, const QString& videoName, AudioSink* audio,
+                     const ProgressReport& report);
+    int64_t duration() const;
 };
+
+namespace {
+
+// The source opened again for the walk's and the copy's reads.
+void openSource(QFile& file)
+{
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        throw KelvaraError(file.fileName() + QStringLiteral(": ") + file.errorString());
+}
+
+} // namespace
 
 AviStreamCopy::AviStreamCopy(const QString& source) : impl_(std::make_unique<Impl>())
 {
@@ -123,14 +143,16 @@ const QString& AviStreamCopy::source() const { return impl_->source; }
 bool AviStreamCopy::hasVideo() const { return impl_->video >= 0; }
 bool AviStreamCopy::hasAudio() const { return impl_->audio >= 0; }
 
-int64_t AviStreamCopy::duration() const
+int64_t AviStreamCopy::duration() const { return impl_->duration(); }
+
+int64_t AviStreamCopy::Impl::duration() const
 {
-    if (!hasVideo())
+    if (video < 0)
         return 0;
-    const AVStream* stream = impl_->input->streams[impl_->video];
+    const AVStream* stream = input->streams[video];
     if (stream->duration > 0)
         return toMediaTime(stream->duration, stream->time_base);
-    return impl_->input->duration > 0 ? toMediaTime(impl_->input->duration, AVRational{1, AV_TIME_BASE}) : 0;
+    return input->duration > 0 ? toMediaTime(input->duration, AVRational{1, AV_TIME_BASE}) : 0;
 }
 
 QByteArray AviStreamCopy::audioFormat() const
@@ -143,22 +165,70 @@ QByteArray AviStreamCopy::audioFormat() const
     return format;
 }
 
-std::optional<uint64_t> AviStreamCopy::checkChunks(const ProgressReport& report) const
+std::optional<uint64_t> AviStreamCopy::checkChunks(const ProgressReport& report)
 {
+    Impl& d = *impl_;
     const int64_t total = duration();
-    const auto bytes = MeasureAviStreams(impl_->source, int(impl_->streams.size()),
-                                         [&] { return ReportProgress(report, 0, total); });
-    if (!bytes)
+    QFile file(d.source);
+    openSource(file);
+    std::optional<AviChunkMap> map = MapAviChunks(file, d.source, d.video, d.audio,
+                                                  [&] { return ReportProgress(report, 0, total); });
+    if (!map)
         return std::nullopt;
-    return hasAudio() ? (*bytes)[size_t(impl_->audio)] : 0;
+    const uint64_t audioBytes = map->audioBytes;
+    d.chunks.reset();
+    if (map->copyable && d.video >= 0)
+        d.chunks = std::move(map);
+    return audioBytes;
 }
 
-bool AviStreamCopy::copy(const QString& videoPath, const QString& videoName, const AudioSink& audio,
+bool AviStreamCopy::copiesChunks() const { return impl_->chunks.has_value(); }
+
+bool AviStreamCopy::copy(const QString& videoPath, int videoFd, const QString& videoName, AudioSink* audio,
                          const ProgressReport& report)
 {
     Impl& d = *impl_;
     if (d.video < 0)
         return true;
+    return d.chunks ? d.copyChunks(videoFd, videoName, audio, report)
+                    : d.copyPackets(videoPath, videoName, audio, report);
+}
+
+// Chunk by chunk in file order, so the source is read front to back.
+bool AviStreamCopy::Impl::copyChunks(int videoFd, const QString& videoName, AudioSink* audio,
+                                     const ProgressReport& report)
+{
+    QFile file(source);
+    openSource(file);
+    RangeCopier copier(file.handle(), source);
+    AviCopyWriter writer(*chunks, streams[size_t(video)], videoFd, videoName);
+    const AVRational frameTime = input->streams[video]->time_base;
+    const int64_t total = duration();
+    if (!ReportProgress(report, 0, total))
+        return false;
+    const std::vector<AviChunkRef>& frames = chunks->video;
+    const std::vector<AviChunkRef>& sound = chunks->audio;
+    size_t next = 0;   // the next audio chunk
+    const auto audioUpTo = [&](int64_t offset) {
+        for (; next < sound.size() && sound[next].offset < offset; ++next)
+            if (audio)
+                audio->receiveFrom(copier, sound[next].data(), sound[next].size);
+    };
+    for (size_t frame = 0; frame < frames.size(); ++frame) {
+        audioUpTo(frames[frame].offset);
+        writer.add(copier);
+        if (!ReportProgress(report, toMediaTime(int64_t(frame) + 1, frameTime), total))
+            return false;
+    }
+    audioUpTo(std::numeric_limits<int64_t>::max());
+    writer.finish();
+    return true;
+}
+
+bool AviStreamCopy::Impl::copyPackets(const QString& videoPath, const QString& videoName, AudioSink* audio,
+                                      const ProgressReport& report)
+{
+    Impl& d = *this;
     const AVStream* source = d.input->streams[d.video];
     ffmpeg::OutputFormatContext output = openVideoOutput(videoPath, videoName, source);
     const AVRational outputBase = output->streams[0]->time_base;
@@ -178,7 +248,7 @@ bool AviStreamCopy::copy(const QString& videoPath, const QString& videoName, con
             damaged(d.source);
         if (packet->stream_index == d.audio) {
             if (audio)
-                audio(packet->data, packet->size);
+                audio->receive(packet->data, packet->size);
             continue;
         }
         if (packet->stream_index != d.video)

@@ -1,9 +1,14 @@
 #pragma once
 // AviStreamCopy: the remultiplexing service of the AVI splitter. It copies the
 // first video stream of an AVI file into a new video-only AVI file (same codec
-// tag, frame rate, frames, key-frame flags; the muxer writes a fresh index)
-// and hands the first audio stream's packets, unchanged and in file order, to
-// whoever frames them. Nothing is decoded.
+// tag, frame rate, frames, key-frame flags, a fresh index) and hands the
+// first audio stream's packets, unchanged and in file order, to whoever
+// frames them. Nothing is decoded.
+//
+// Where the file's own chunk walk and indexes account for every chunk of the
+// two streams, the chunks are moved from file to file by the kernel
+// (AviCopyWriter, RangeCopier); any other file goes through libavformat's
+// demuxer and muxer, packet by packet.
 //
 // Not thread-safe: one thread opens it, one thread (that one or another,
 // afterwards) runs copy().
@@ -16,10 +21,18 @@
 #include <memory>
 #include <optional>
 
+class RangeCopier;
+
 class AviStreamCopy {
 public:
-    // Receives each audio packet; may throw KelvaraError to end the copy.
-    using AudioSink = std::function<void(const uint8_t* data, int64_t size)>;
+    // Receives the audio packets in order, either as bytes or as ranges of
+    // the source file; may throw KelvaraError to end the copy.
+    class AudioSink {
+    public:
+        virtual ~AudioSink() = default;
+        virtual void receive(const uint8_t* data, int64_t size) = 0;
+        virtual void receiveFrom(RangeCopier& source, int64_t offset, int64_t size) = 0;
+    };
 
     // Opens `source` and reads its header list. Throws KelvaraError naming
     // the file when it is missing, not an AVI file, truncated or damaged.
@@ -44,16 +57,20 @@ public:
     // Walks every chunk of the file before anything is written and returns
     // the audio stream's payload bytes; nullopt when `report` (asked now and
     // then with no progress made) says to stop. Throws KelvaraError when a
-    // chunk runs past its list or past the end of the file.
-    std::optional<uint64_t> checkChunks(const ProgressReport& report) const;
+    // chunk runs past its list or past the end of the file. Notes where the
+    // chunks lie, for copy().
+    std::optional<uint64_t> checkChunks(const ProgressReport& report);
 
-    // Writes the video stream into a new AVI file at `videoPath` (errors name
-    // `videoName`) and gives each audio packet to `audio` when one is set.
+    // Writes the video stream into a new AVI file at `videoPath`, empty and
+    // open for writing at `videoFd` (not taken over; errors name
+    // `videoName`), and gives each audio packet to `audio` when one is set.
     // Progress: media time of the video written, of duration(). Returns false
     // when the report asked to stop; throws KelvaraError on a failed read or
-    // write. The video file is complete and closed when it returns true.
-    bool copy(const QString& videoPath, const QString& videoName, const AudioSink& audio,
+    // write. The video file is complete when it returns true.
+    bool copy(const QString& videoPath, int videoFd, const QString& videoName, AudioSink* audio,
               const ProgressReport& report);
+    // Whether copy() moves the chunks as stored (known after checkChunks).
+    bool copiesChunks() const;
 
 private:
     struct Impl;

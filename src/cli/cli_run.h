@@ -1,0 +1,22 @@
+#pragma once
+// What both kelvara-cli programs share: running one subcommand with its
+// --help, usage errors and failures reported the same way, and printing.
+#include <QString>
+#include <QStringList>
+#include <cstdio>
+
+struct CliSubcommand;
+
+inline constexpr int kCliExitFailure = 1;
+inline constexpr int kCliExitUsage = 2;
+
+void PrintCliText(FILE* stream, const QString& text);
+
+// Installs a message handler that drops Qt's complaint about a missing
+// runtime folder, which only a display session sets up.
+void QuietCliMessages();
+
+// Runs `command` with `args` (what follows its name): its help for
+// --help, exit status 2 and a pointer to --help for a usage error, 1 and
+// one error line for a failure.
+int RunCliSubcommand(const CliSubcommand& command, const QStringList& args);
