@@ -3,9 +3,11 @@
 #include "cli/cli_options.h"
 #include "platform/error.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QRegularExpression>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -121,6 +123,27 @@ void checkOutputFree(const QString& path, bool overwrite)
 {
     if (!overwrite && QFileInfo::exists(path))
         throw KelvaraError(path + QStringLiteral(" exists (use --overwrite)"));
+}
+
+void makeOutputFolder(const QString& dir)
+{
+    const auto fail = [&dir](int error) {
+        throw KelvaraError(dir + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error)));
+    };
+    // Each missing folder from the outermost in, so the cause is the first
+    // step that fails, not a later one that only follows from it.
+    QStringList missing;
+    QString existing = QFileInfo(dir).absoluteFilePath();
+    while (!QFileInfo::exists(existing) && !QFileInfo(existing).isRoot()) {
+        missing.prepend(existing);
+        existing = QFileInfo(existing).absolutePath();
+    }
+    for (const QString& folder : missing) {
+        if (::mkdir(QFile::encodeName(folder).constData(), 0777) != 0 && errno != EEXIST)
+            fail(errno);
+    }
+    if (!QFileInfo(dir).isDir())
+        fail(ENOTDIR);
 }
 
 QSize parseAviFrameSize(const QString& text)
