@@ -4,6 +4,7 @@
 #include "platform/media/ffmpeg_raii.h"
 #include "platform/media/media_time.h"
 #include "platform/media/remux/avi_chunks.h"
+#include "platform/regular_file.h"
 
 #include <QFile>
 #include <algorithm>
@@ -103,6 +104,7 @@ AviStreamCopy::AviStreamCopy(const QString& source) : impl_(std::make_unique<Imp
 {
     Impl& d = *impl_;
     d.source = source;
+    RequireRegularFile(source);
     d.streams = ReadAviStreams(source);
     d.input = openInput(source);
     d.video = firstStream(d.streams, kVideoType);
