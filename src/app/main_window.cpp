@@ -15,6 +15,7 @@
 #include "platform/settings/settings_store.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/thumbnail_view.h"
+#include "platform/ui/minimum_size.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -95,7 +96,7 @@ TForm1::TForm1(Dialogs& dialogs, SettingsStore& store, const QString& documentsF
 
     buildMenus();
     setCentralWidget(buildCentralArea());
-    setMinimumSize(kMinimumWidth, kMinimumHeight);
+    KeepMinimumSize(*this, kMinimumWidth, kMinimumHeight);
     resize(kMinimumWidth, kMinimumHeight);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -412,12 +413,4 @@ void TForm1::closeEvent(QCloseEvent* event)
     if (const QString failure = store_.sync(); !failure.isEmpty())
         dialogs_.warning(QStringLiteral("The settings could not be saved.\r\n") + failure);
     event->accept();
-}
-
-void TForm1::resizeEvent(QResizeEvent* event)
-{
-    QMainWindow::resizeEvent(event);
-    // The minimum size holds even where a window manager ignores the hint.
-    if (width() < kMinimumWidth || height() < kMinimumHeight)
-        resize(std::max(width(), kMinimumWidth), std::max(height(), kMinimumHeight));
 }

@@ -3,6 +3,7 @@
 #include "avi/avi_creator.h"
 #include "platform/ui/thumbnail_view.h"
 #include "transitions/transition_kinds.h"
+#include "platform/ui/minimum_size.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -196,6 +197,6 @@ void TfAviCreator::buildWindow()
         button->setAutoDefault(false);
     controlTimer_ = withName(new QTimer(this), "ControlTimer");
     controlTimer_->setInterval(500);
-    setMinimumSize(750, 530);
+    KeepMinimumSize(*this, 750, 530);
     resize(750, 530);
 }

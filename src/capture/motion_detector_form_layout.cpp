@@ -3,6 +3,7 @@
 
 #include "platform/ui/image_view.h"
 #include "platform/ui/named.h"
+#include "platform/ui/minimum_size.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -36,7 +37,7 @@ void TMotionDetForm::buildWindow()
 {
     setObjectName(QStringLiteral("MotionDetForm"));
     setWindowTitle(QStringLiteral("Motion Detector"));
-    setMinimumSize(kMinimumSize);
+    KeepMinimumSize(*this, kMinimumSize.width(), kMinimumSize.height());
     resize(kMinimumSize.width() + 40, kMinimumSize.height() + 100);
 
     comboBox1_ = named(new QComboBox, "ComboBox1");

@@ -3,6 +3,7 @@
 #include "capture/video_capture_form.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/named.h"
+#include "platform/ui/minimum_size.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,7 +32,7 @@ QPushButton* button(const char* name, const QString& caption, const QString& hin
 void TVideoCapForm::buildWindow()
 {
     setWindowTitle(QStringLiteral("Video capture"));
-    setMinimumSize(680, 300);
+    KeepMinimumSize(*this, 680, 300);
 
     view_ = named(new ImageView, "ImageEnVideoView1");
     view_->setBackground(Qt::black);

@@ -2,10 +2,13 @@
 
 #include "cli/cli_options.h"
 #include "platform/error.h"
+#include "platform/regular_file.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QRegularExpression>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -31,6 +34,27 @@ QSize parseSize(const QString& text, int maxSide, const QString& problem)
 }
 
 } // namespace
+
+void makeOutputFolder(const QString& dir)
+{
+    const auto fail = [&dir](int error) {
+        throw KelvaraError(dir + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error)));
+    };
+    // Each missing folder from the outermost in, so the cause is the first
+    // step that fails, not a later one that only follows from it.
+    QStringList missing;
+    QString existing = QFileInfo(dir).absoluteFilePath();
+    while (!QFileInfo::exists(existing) && !QFileInfo(existing).isRoot()) {
+        missing.prepend(existing);
+        existing = QFileInfo(existing).absolutePath();
+    }
+    for (const QString& folder : missing) {
+        if (::mkdir(QFile::encodeName(folder).constData(), 0777) != 0 && errno != EEXIST)
+            fail(errno);
+    }
+    if (!QFileInfo(dir).isDir())
+        fail(ENOTDIR);
+}
 
 QSize parseAviFrameSize(const QString& text)
 {
@@ -61,11 +85,24 @@ QColor parseBackgroundColor(const QString& text)
     return QColor::fromRgb(text.right(6).toUInt(nullptr, 16));
 }
 
+namespace {
+
+// Why the reader failed, in words a user can act on: Qt's readers fail on a
+// header they cannot make sense of without saying why ("Unknown error").
+QString readerCause(const QImageReader& reader)
+{
+    if (reader.error() == QImageReader::UnknownError)
+        return QStringLiteral("the picture is damaged or its header cannot be read");
+    return reader.errorString();
+}
+
+} // namespace
+
 QSize pictureSize(QImageReader& reader, const QString& path)
 {
     const QSize size = reader.size();
     if (!size.isValid())
-        throw KelvaraError(path + QStringLiteral(": ") + reader.errorString());
+        throw KelvaraError(path + QStringLiteral(": ") + readerCause(reader));
     if (qint64(size.width()) * size.height() > kMaxPicturePixels)
         throw KelvaraError(QStringLiteral("%1: picture too large (%2x%3)").arg(path).arg(size.width()).arg(size.height()));
     return size;
@@ -75,14 +112,12 @@ void checkReadable(const QString& path)
 {
     if (!QFileInfo::exists(path))
         throw KelvaraError(path + QStringLiteral(": file not found"));
+    RequireRegularFile(path);
+    // Opened once to learn whether it may be read ("Permission denied").
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         throw KelvaraError(path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
-    struct stat info {};
-    const bool folder = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
     ::close(fd);
-    if (folder)
-        throw KelvaraError(path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(EISDIR)));
 }
 
 QImage readPicture(const QString& path)
@@ -92,6 +127,6 @@ QImage readPicture(const QString& path)
     pictureSize(reader, path);
     QImage picture = reader.read();
     if (picture.isNull())
-        throw KelvaraError(path + QStringLiteral(": ") + reader.errorString());
+        throw KelvaraError(path + QStringLiteral(": ") + readerCause(reader));
     return picture;
 }

@@ -74,6 +74,12 @@ private:
 // Fails with "FILE exists (use --overwrite)" unless overwriting is allowed.
 void checkOutputFree(const QString& path, bool overwrite);
 
+// Makes the folder `dir` and any missing parents. A folder that cannot be made
+// raises KelvaraError with the system's cause: "<dir>: Permission denied",
+// "<dir>: Not a directory" (a file stands in the way), "<dir>: No space left
+// on device".
+void makeOutputFolder(const QString& dir);
+
 // An AVI frame size "WxH", sides 1..65535; anything else raises KelvaraError.
 QSize parseAviFrameSize(const QString& text);
 

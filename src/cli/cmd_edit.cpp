@@ -45,8 +45,7 @@ int runEdit(const CommandLine& line, Console& console)
     if (!op || !outDir || frames.isEmpty())
         throw UsageError(QStringLiteral("edit needs FRAME..., --op OP and --out-dir DIR"));
     const EditOperation operation = parseEditOperation(*op);
-    if (!QDir().mkpath(*outDir))
-        throw KelvaraError(*outDir + QStringLiteral(": the folder cannot be created"));
+    makeOutputFolder(*outDir);
 
     // Uncovered corners of a rotation get the colour an applied frame gets.
     const QColor background = QGuiApplication::palette().color(QPalette::Button);

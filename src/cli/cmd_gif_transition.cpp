@@ -87,8 +87,7 @@ int runGifTransition(const CommandLine& line, Console& console)
     const QSize size = canvasSize(sizeText, a, b);
     const QDir dir(*outDir);
     const auto framePath = [&dir](int i) { return dir.filePath(QStringLiteral("%1.bmp").arg(i)); };
-    if (!QDir().mkpath(*outDir))
-        throw KelvaraError(*outDir + QStringLiteral(": cannot create the folder"));
+    makeOutputFolder(*outDir);
     for (int i = 1; i <= kGifTransitionFrames; ++i)
         checkOutputFree(framePath(i), overwrite);
 

@@ -121,8 +121,7 @@ int saveRange(const GrabOptions& options, const QString& baseName, RangeSource& 
         throw KelvaraError(options.video + QStringLiteral(": ") + invalidRangeReason(options, range, duration));
     if (const QString problem = RangeProblem(range, options.format); !problem.isEmpty())
         throw KelvaraError(options.video + QStringLiteral(": ") + problem);
-    if (!QDir().mkpath(options.outDir))
-        throw KelvaraError(options.outDir + QStringLiteral(": cannot create the folder"));
+    makeOutputFolder(options.outDir);
 
     const SaveTarget target{QDir(options.outDir).absolutePath() + QLatin1Char('/'), baseName,
                             QLatin1Char('.') + options.extension};

@@ -100,8 +100,7 @@ int runTransition(const CommandLine& line, Console& console)
     if (qint64(outgoing.width()) * outgoing.height() > kMaxPixels)
         throw KelvaraError(QStringLiteral("%1 is too large: %2 x %3 pixels")
                                .arg(pictures.at(0)).arg(outgoing.width()).arg(outgoing.height()));
-    if (!QDir().mkpath(*outDir))
-        throw KelvaraError(QStringLiteral("cannot create %1").arg(*outDir));
+    makeOutputFolder(*outDir);
     for (int32_t a = 1; a <= steps; ++a)
         checkOutputFree(frameName(*outDir, a), overwrite);
 

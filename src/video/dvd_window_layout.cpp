@@ -2,6 +2,7 @@
 #include "video/dvd_view.h"
 #include "video/dvd_window.h"
 #include "platform/ui/named.h"
+#include "platform/ui/minimum_size.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,6 +39,7 @@ void TfDVD::buildWindow()
     setObjectName(QStringLiteral("fDVD"));
     setWindowTitle(QStringLiteral("DVD"));
     resize(720, 570);
+    KeepMinimumSize(*this, 720, 570);
 
     view_ = new DvdView;
     view_->setObjectName(QStringLiteral("ImageEnView1"));

@@ -13,6 +13,7 @@
 #include "video/range_capture.h"
 #include "video/ruler_box.h"
 #include "video/video_view.h"
+#include "platform/ui/minimum_size.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -65,7 +66,7 @@ Tform_video::Tform_video(FrameSink& frames, AppSettings& settings, Dialogs& dial
     buildWindow();
     connectControls();
     resize(kDesignedWidth, kDesignedHeight);
-    setMinimumWidth(kDesignedWidth);
+    KeepMinimumSize(*this, kDesignedWidth);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 

@@ -69,7 +69,8 @@ TEST(AviCreatorWindow, InsertSelectEditAndTheEnablingRules)
     auto* writeAvi = w.find<QPushButton>("btWriteAvi");
     auto* up = w.find<QToolButton>("btUp");
     auto* down = w.find<QToolButton>("btDown");
-    EXPECT_EQ(w.creator->minimumSize(), QSize(750, 530));
+    // At least the designed minimum, more where the controls need more.
+    EXPECT_EQ(w.creator->minimumSize(), QSize(750, 530).expandedTo(w.creator->minimumSizeHint()));
     EXPECT_EQ(w.find<QComboBox>("cbCodec")->itemText(0), "No Compression");
     EXPECT_EQ(w.find<QComboBox>("cbFps")->currentText(), "16");
     EXPECT_EQ(w.find<QComboBox>("cbPixelFormat")->currentText(), "24 Bit");

@@ -121,4 +121,53 @@ TEST(UnwritableFolder, EverySubcommandNamesTheFileAndTheCause)
     }
 }
 
+TEST(OutputFolderThatCannotBeMade, EverySubcommandThatMakesOneSaysWhy)
+{
+    const test::ScratchDir scratch;
+    const QString dir = scratch.path();
+    QFile::setPermissions(dir, QFile::permissions(dir) | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    const QString a = dir + QStringLiteral("/a.bmp");
+    const QString b = dir + QStringLiteral("/b.bmp");
+    ASSERT_TRUE(test::patternImage(8, 8, 1).save(a));
+    ASSERT_TRUE(test::patternImage(8, 8, 2).save(b));
+    const QString clip = dir + QStringLiteral("/clip.avi");
+    ASSERT_TRUE(test::runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=32x24:rate=10", "-t", "0.2", "-c:v", "mjpeg", clip}));
+    // A folder of its owner's only: nothing can be made inside it by others.
+    const QString locked = dir + QStringLiteral("/locked");
+    ASSERT_TRUE(QDir().mkdir(locked));
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                      | QFileDevice::ReadOther | QFileDevice::ExeOther);
+
+    const struct {
+        const char* subcommand;
+        QStringList arguments;   // "{out}" is the folder under test
+    } uses[] = {
+        {"edit", {a, "--op", "negative", "--out-dir", "{out}"}},
+        {"gif-transition", {a, b, "--kind", "0", "--out-dir", "{out}"}},
+        {"transition", {a, b, "--kind", "1", "--steps", "1", "--out-dir", "{out}"}},
+        {"grab", {clip, "--out-dir", "{out}", "--in", "0", "--out", "0.1", "--every", "0.1"}},
+    };
+    const struct {
+        QString folder;
+        const char* cause;
+    } folders[] = {
+        {a, "Not a directory"},                               // a file where the folder should be
+        {a + QStringLiteral("/frames"), "Not a directory"},   // a file where a parent should be
+        {locked + QStringLiteral("/frames/deeper"), "Permission denied"},
+    };
+    for (const auto& use : uses) {
+        for (const auto& folder : folders) {
+            QStringList arguments{QLatin1String(use.subcommand)};
+            for (const QString& argument : use.arguments)
+                arguments << (argument == QLatin1String("{out}") ? folder.folder : argument);
+            const test::ToolResult result = runUnprivileged(arguments);
+            const QByteArray expected = (folder.folder + QStringLiteral(": ") + QLatin1String(folder.cause)).toUtf8();
+            EXPECT_EQ(result.exitCode, 1) << use.subcommand << ' ' << folder.cause;
+            EXPECT_TRUE(result.output.contains(expected))
+                << use.subcommand << " expected " << expected.toStdString() << ": " << result.output.toStdString();
+        }
+    }
+    EXPECT_TRUE(QDir(locked).isEmpty());
+}
+
 } // namespace

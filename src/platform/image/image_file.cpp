@@ -7,6 +7,7 @@
 #include "platform/image/jp2_resolution.h"
 #include "platform/image/magick_codec.h"
 #include "platform/replacing_file.h"
+#include "platform/regular_file.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -128,6 +129,7 @@ QImage load(const QString& path)
         throw failure(path, QStringLiteral("the file does not exist"));
     if (QFileInfo(path).isDir())
         throw failure(path, QString::fromLocal8Bit(std::strerror(EISDIR)));
+    RequireRegularFile(path);
     if (!file.open(QIODevice::ReadOnly))
         throw failure(path, file.errorString());
     if (file.size() == 0)

@@ -1,6 +1,7 @@
 #include "platform/media/avi_header.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 #include <algorithm>
 #include <optional>
@@ -63,8 +64,9 @@ std::optional<uint32_t> videoStreamLength(const Reader& reader, qint64 begin, qi
 
 uint32_t AviVideoFrameCount(const QString& path)
 {
+    // Only a regular file: opening a FIFO would wait for a writer for ever.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return 0;
     return AviVideoFrameCountFromHeader(file.read(kMaxHeaderBytes));
 }

@@ -2,6 +2,7 @@
 
 #include "platform/error.h"
 #include "platform/media/media_time.h"
+#include "platform/regular_file.h"
 
 #include <QFile>
 
@@ -75,6 +76,7 @@ ffmpeg::CodecContext openDecoder(const QString& path, const AVStream* stream, bo
 
 MediaDecoder::MediaDecoder(const QString& path)
 {
+    RequireRegularFile(path);
     format_.reset(avformat_alloc_context());
     if (!format_)
         fail(path, AVERROR(ENOMEM));

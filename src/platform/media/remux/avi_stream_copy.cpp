@@ -6,6 +6,7 @@
 #include "platform/media/remux/avi_chunks.h"
 #include "platform/media/remux/avi_copy_writer.h"
 #include "platform/media/remux/range_copier.h"
+#include "platform/regular_file.h"
 
 #include <QFile>
 #include <algorithm>
@@ -123,6 +124,7 @@ AviStreamCopy::AviStreamCopy(const QString& source) : impl_(std::make_unique<Imp
 {
     Impl& d = *impl_;
     d.source = source;
+    RequireRegularFile(source);
     d.streams = ReadAviStreams(source);
     d.input = openInput(source);
     d.video = firstStream(d.streams, kVideoType);
