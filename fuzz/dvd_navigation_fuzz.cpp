@@ -7,6 +7,7 @@
 // keeps only the bytes that matter: records of (u8 file, u32 LE offset,
 // u16 LE length, bytes); what no record covers reads as zeros.
 #include "platform/error.h"
+#include "platform/media/dvd/dvd_ifo_check.h"
 #include "platform/media/dvd/dvd_source.h"
 
 extern "C" {
@@ -84,9 +85,12 @@ struct IfoCloser {
 };
 using Ifo = std::unique_ptr<ifo_handle_t, IfoCloser>;
 
-// libdvdread's parsing of the video manager and of the title sets it names.
+// libdvdread's parsing of the video manager and of the title sets it names,
+// after the check the DVD window makes first.
 void readInfoFiles(const QString& folder)
 {
+    if (FindDamagedDvdIfo(folder))
+        return;
     const std::unique_ptr<dvd_reader_t, ReaderCloser> reader(
         DVDOpen2(nullptr, &kQuietReader, QFile::encodeName(folder).constData()));
     if (!reader)

@@ -4,7 +4,7 @@ records of (u8 file, u32 LE offset, u16 LE length, bytes) for the non-zero
 runs of each file, so a seed holds only the bytes that matter. Runs closer
 than GAP zero bytes are merged. The file numbers follow the target's list.
 
-usage: sparse_image.py VIDEO_TS_DIR OUTPUT
+usage: sparse_dvd_folder.py VIDEO_TS_DIR OUTPUT
 """
 import os
 import struct

@@ -1,6 +1,7 @@
 #include "platform/media/dvd/dvd_source.h"
 
 #include "platform/error.h"
+#include "platform/media/dvd/dvd_ifo_check.h"
 #include "platform/media/dvd/dvd_overlay.h"
 #include "platform/media/ffmpeg_raii.h"
 #include "platform/media/media_decoder.h"
@@ -103,6 +104,8 @@ public:
         const QString folder = discFolder(path);
         if (!QFileInfo(folder).isDir() || !hasVideoManager(folder))
             fail(QStringLiteral("no DVD video here (VIDEO_TS.IFO is missing)"));
+        if (const std::optional<QString> damaged = FindDamagedDvdIfo(folder))
+            fail(*damaged + QStringLiteral(" is damaged (a command list runs past its end)"));
         checkVideoManager(folder);
         dvdnav_t* opened = nullptr;
         if (dvdnav_open2(&opened, nullptr, &kQuietNavigator, QFile::encodeName(folder).constData())
