@@ -15,6 +15,7 @@ constexpr int64_t kVtsMenuUnits = 0xD0;        // block of the menus' language u
 constexpr int64_t kTableHeaderSize = 8;        // count (u16), zero (u16), last byte (u32)
 constexpr int64_t kTableEntrySize = 8;         // ..., start byte (u32) at +4
 constexpr int64_t kChainCommandList = 0xE4;    // u16 offset of a chain's command list
+constexpr int64_t kChainSize = 0xEC;
 constexpr int64_t kCommandListHeaderSize = 8;  // pre, post, cell counts (u16 each), last byte
 constexpr int64_t kCommandSize = 8;
 
@@ -30,11 +31,13 @@ public:
     uint32_t be32(int64_t at) const { return has(at, 4) ? be16(at) << 16 | be16(at + 2) : 0; }
     bool startsWith(const char* text) const { return bytes_.startsWith(text); }
 
-    // A chain's command list (pre, post and cell commands) inside the file.
+    // A chain, and its command list (pre, post and cell commands), inside
+    // the file. libdvdread leaves a chain outside the file out of its table,
+    // and libdvdnav's virtual machine then follows the missing chain.
     bool chainFits(int64_t chain) const
     {
-        if (!has(chain, kChainCommandList + 2))
-            return true;   // libdvdread fails on the chain itself, cleanly
+        if (!has(chain, kChainSize))
+            return false;
         const uint32_t offset = be16(chain + kChainCommandList);
         if (offset == 0)
             return true;
@@ -84,7 +87,7 @@ private:
 
 } // namespace
 
-bool DvdIfoCommandListsFit(const QByteArray& ifo)
+bool DvdIfoChainsFit(const QByteArray& ifo)
 {
     const IfoReader reader(ifo);
     if (reader.startsWith("DVDVIDEO-VMG")) {
@@ -109,7 +112,7 @@ std::optional<QString> FindDamagedDvdIfo(const QString& folder)
             // Mapped, not read: a hostile file may be of any size.
             QFile file(dir.filePath(name));
             const uchar* data = file.open(QIODevice::ReadOnly) && file.size() > 0 ? file.map(0, file.size()) : nullptr;
-            if (data && !DvdIfoCommandListsFit(QByteArray::fromRawData(reinterpret_cast<const char*>(data), file.size())))
+            if (data && !DvdIfoChainsFit(QByteArray::fromRawData(reinterpret_cast<const char*>(data), file.size())))
                 return name;
         }
     }

@@ -1,6 +1,6 @@
-// The check of a DVD's information files for command lists that run past
-// the end of their file (which libdvdread frees twice), on small synthetic
-// IFO files: one program chain in each place libdvdread reads chains from.
+// The check of a DVD's information files for program chains or command lists
+// outside their file (on which libdvdread or libdvdnav crash), on small
+// synthetic IFO files: one chain in each place libdvdread reads chains from.
 #include "platform/error.h"
 #include "platform/media/dvd/dvd_ifo_check.h"
 #include "platform/media/dvd/dvd_source.h"
@@ -77,7 +77,7 @@ int mostCommands(int chain)
     return (2 * kBlock - (chain + kChainSize + 8)) / 8;
 }
 
-TEST(DvdIfoCheck, CommandListsMustEndInsideTheFile)
+TEST(DvdIfoCheck, ChainsAndCommandListsMustLieInsideTheFile)
 {
     const struct {
         Place place;
@@ -90,32 +90,41 @@ TEST(DvdIfoCheck, CommandListsMustEndInsideTheFile)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.place));
-        EXPECT_TRUE(DvdIfoCommandListsFit(ifoWithChain(c.place, 0)));
-        EXPECT_TRUE(DvdIfoCommandListsFit(ifoWithChain(c.place, mostCommands(c.chain))));
-        EXPECT_FALSE(DvdIfoCommandListsFit(ifoWithChain(c.place, mostCommands(c.chain) + 1)));
-        EXPECT_FALSE(DvdIfoCommandListsFit(ifoWithChain(c.place, 0xffff)));
+        EXPECT_TRUE(DvdIfoChainsFit(ifoWithChain(c.place, 0)));
+        EXPECT_TRUE(DvdIfoChainsFit(ifoWithChain(c.place, mostCommands(c.chain))));
+        EXPECT_FALSE(DvdIfoChainsFit(ifoWithChain(c.place, mostCommands(c.chain) + 1)));
+        EXPECT_FALSE(DvdIfoChainsFit(ifoWithChain(c.place, 0xffff)));
     }
+    // A title chain that starts (or ends) beyond the file.
+    for (const int start : {2 * kBlock - kChainSize + 1, 0x7fffffff}) {
+        QByteArray ifo = ifoWithChain(Place::Title, 0);
+        putBe32(ifo, kBlock + 8 + 4, start - kBlock);
+        EXPECT_FALSE(DvdIfoChainsFit(ifo)) << start;
+    }
+    QByteArray ifo = ifoWithChain(Place::FirstPlay, 0);
+    putBe32(ifo, 0x84, 0x7fffffff);
+    EXPECT_FALSE(DvdIfoChainsFit(ifo));
 }
 
 TEST(DvdIfoCheck, ReadsTheFileInWholeBlocksAsLibdvdreadDoes)
 {
     // A list that ends in a tail shorter than a block is not there for libdvdread.
     QByteArray ifo = ifoWithChain(Place::FirstPlay, mostCommands(0x400) + 10);
-    EXPECT_FALSE(DvdIfoCommandListsFit(ifo));
+    EXPECT_FALSE(DvdIfoChainsFit(ifo));
     ifo.append(QByteArray(kBlock - 1, '\0'));
-    EXPECT_FALSE(DvdIfoCommandListsFit(ifo));
+    EXPECT_FALSE(DvdIfoChainsFit(ifo));
     ifo.append('\0');
-    EXPECT_TRUE(DvdIfoCommandListsFit(ifo));
+    EXPECT_TRUE(DvdIfoChainsFit(ifo));
 }
 
 TEST(DvdIfoCheck, LeavesOtherDamageToLibdvdread)
 {
-    EXPECT_TRUE(DvdIfoCommandListsFit(QByteArray()));
-    EXPECT_TRUE(DvdIfoCommandListsFit(QByteArray("DVDVIDEO-VMG")));
-    QByteArray pointsOutside = ifoWithChain(Place::FirstPlay, 0);
-    putBe32(pointsOutside, 0x84, 0x7fffffff);
-    putBe32(pointsOutside, 0xC8, 0x7fffffff);
-    EXPECT_TRUE(DvdIfoCommandListsFit(pointsOutside));
+    EXPECT_TRUE(DvdIfoChainsFit(QByteArray()));
+    EXPECT_TRUE(DvdIfoChainsFit(QByteArray("DVDVIDEO-VMG")));
+    // Tables beyond the file: libdvdread does not read them.
+    QByteArray tablesOutside = ifoWithChain(Place::ManagerMenu, 0);
+    putBe32(tablesOutside, 0xC8, 0x7fffff);
+    EXPECT_TRUE(DvdIfoChainsFit(tablesOutside));
 }
 
 TEST(DvdIfoCheck, TheDvdSourceRefusesADamagedFileByName)
@@ -139,7 +148,7 @@ TEST(DvdIfoCheck, TheDvdSourceRefusesADamagedFileByName)
         FAIL() << "a disc with a damaged information file was opened";
     } catch (const KelvaraError& error) {
         EXPECT_EQ(error.message(),
-                  dir.path() + QStringLiteral(": vts_01_0.bup is damaged (a command list runs past its end)"));
+                  dir.path() + QStringLiteral(": vts_01_0.bup is damaged (a program chain lies outside it)"));
     }
 }
 
