@@ -9,6 +9,7 @@ namespace {
 constexpr int64_t kBlockSize = 2048;
 // Offsets in the information files' first block and in their tables.
 constexpr int64_t kVmgFirstPlayChain = 0x84;   // byte offset of the first-play chain
+constexpr int64_t kVmgTitleTable = 0xC4;      // block of the title search table
 constexpr int64_t kVmgMenuUnits = 0xC8;        // block of the menus' language units
 constexpr int64_t kVtsTitleChains = 0xCC;      // block of the titles' chain table
 constexpr int64_t kVtsMenuUnits = 0xD0;        // block of the menus' language units
@@ -91,8 +92,12 @@ bool DvdIfoChainsFit(const QByteArray& ifo)
 {
     const IfoReader reader(ifo);
     if (reader.startsWith("DVDVIDEO-VMG")) {
+        // libdvdread frees the title search table, but keeps pointing at it,
+        // when the table's header cannot be read.
+        const int64_t titles = reader.be32(kVmgTitleTable) * kBlockSize;
         const int64_t firstPlay = reader.be32(kVmgFirstPlayChain);
-        return (firstPlay == 0 || reader.chainFits(firstPlay))
+        return (titles == 0 || reader.has(titles, kTableHeaderSize))
+            && (firstPlay == 0 || reader.chainFits(firstPlay))
             && reader.menuUnitsFit(reader.be32(kVmgMenuUnits) * kBlockSize);
     }
     if (reader.startsWith("DVDVIDEO-VTS"))

@@ -11,7 +11,8 @@
 #include <optional>
 
 // Whether every program chain libdvdread reads from this IFO or BUP file
-// (first play, menus, titles), and its command list, lies inside the file.
+// (first play, menus, titles), its command list, and the title search
+// table's header lie inside the file.
 // Bytes that are not a video manager or title set information file pass:
 // libdvdread refuses those itself.
 bool DvdIfoChainsFit(const QByteArray& ifo);

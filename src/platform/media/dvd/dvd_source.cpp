@@ -105,7 +105,7 @@ public:
         if (!QFileInfo(folder).isDir() || !hasVideoManager(folder))
             fail(QStringLiteral("no DVD video here (VIDEO_TS.IFO is missing)"));
         if (const std::optional<QString> damaged = FindDamagedDvdIfo(folder))
-            fail(*damaged + QStringLiteral(" is damaged (a program chain lies outside it)"));
+            fail(*damaged + QStringLiteral(" is damaged (a table lies outside it)"));
         checkVideoManager(folder);
         dvdnav_t* opened = nullptr;
         if (dvdnav_open2(&opened, nullptr, &kQuietNavigator, QFile::encodeName(folder).constData())

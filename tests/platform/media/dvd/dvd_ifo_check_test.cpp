@@ -106,6 +106,15 @@ TEST(DvdIfoCheck, ChainsAndCommandListsMustLieInsideTheFile)
     EXPECT_FALSE(DvdIfoChainsFit(ifo));
 }
 
+TEST(DvdIfoCheck, TheTitleSearchTableMustStartInsideTheFile)
+{
+    QByteArray ifo = ifoWithChain(Place::FirstPlay, 0);
+    putBe32(ifo, 0xC4, 1);
+    EXPECT_TRUE(DvdIfoChainsFit(ifo));
+    putBe32(ifo, 0xC4, 2);
+    EXPECT_FALSE(DvdIfoChainsFit(ifo));
+}
+
 TEST(DvdIfoCheck, ReadsTheFileInWholeBlocksAsLibdvdreadDoes)
 {
     // A list that ends in a tail shorter than a block is not there for libdvdread.
@@ -148,7 +157,7 @@ TEST(DvdIfoCheck, TheDvdSourceRefusesADamagedFileByName)
         FAIL() << "a disc with a damaged information file was opened";
     } catch (const KelvaraError& error) {
         EXPECT_EQ(error.message(),
-                  dir.path() + QStringLiteral(": vts_01_0.bup is damaged (a program chain lies outside it)"));
+                  dir.path() + QStringLiteral(": vts_01_0.bup is damaged (a table lies outside it)"));
     }
 }
 
