@@ -37,14 +37,21 @@ CachedColorLookup::CachedColorLookup(const GifColorTable& palette) : count_(pale
 
 // Distance and slot travel together as (distance << 8 | slot), so the
 // smallest key is the smallest distance at the lowest slot; the loop
-// vectorises, with a wider variant for processors that have AVX2.
+// vectorises, with a wider variant for processors that have AVX2. (A free
+// function: clang wants a multiversioned function's first declaration to
+// carry the attribute, and the member is declared, and used, in the header.)
 __attribute__((target_clones("avx2", "default")))
-int CachedColorLookup::nearestSlot(int red, int green, int blue) const
+int nearestKey(const int16_t* reds, const int16_t* greens, const int16_t* blues, int red, int green, int blue)
 {
     int best = std::numeric_limits<int>::max();
     for (int slot = 0; slot < 256; ++slot) {
-        const int distance = std::abs(red - red_[slot]) + std::abs(green - green_[slot]) + std::abs(blue - blue_[slot]);
+        const int distance = std::abs(red - reds[slot]) + std::abs(green - greens[slot]) + std::abs(blue - blues[slot]);
         best = std::min(best, (distance << 8) | slot);
     }
-    return best & 0xff;
+    return best;
+}
+
+int CachedColorLookup::nearestSlot(int red, int green, int blue) const
+{
+    return nearestKey(red_.data(), green_.data(), blue_.data(), red, green, blue) & 0xff;
 }

@@ -1,6 +1,7 @@
 #include "platform/media/dvd/dvd_source.h"
 
 #include "platform/error.h"
+#include "platform/media/dvd/dvd_ifo_check.h"
 #include "platform/media/dvd/dvd_menu_graph.h"
 #include "platform/media/dvd/dvd_overlay.h"
 #include "platform/media/ffmpeg_raii.h"
@@ -112,6 +113,8 @@ public:
         const QString folder = discFolder(path);
         if (!QFileInfo(folder).isDir() || !hasVideoManager(folder))
             fail(QStringLiteral("no DVD video here (VIDEO_TS.IFO is missing)"));
+        if (const std::optional<QString> damaged = FindDamagedDvdIfo(folder))
+            fail(*damaged + QStringLiteral(" is damaged (a table lies outside it)"));
         checkVideoManager(folder);
         // The navigator would follow such menus inside one call, for ever.
         if (menuGraph_->startTraps())
