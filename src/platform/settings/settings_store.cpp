@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -77,11 +78,18 @@ QByteArray iniText(const QMap<QString, QString>& values)
     return text.toUtf8();
 }
 
-// The values the INI file at `path` holds, by "Section/Name".
+// The values the INI file at `path` holds, by "Section/Name". QSettings
+// parses them, but from a private copy: for a path it has read before it may
+// hand back its cached contents when the file's size and millisecond time are
+// unchanged, which a file rewritten within the same millisecond can be.
 QMap<QString, QString> readIni(const QString& path)
 {
     QMap<QString, QString> values;
-    const QSettings file(path, QSettings::IniFormat);
+    QFile source(path);
+    QTemporaryFile copy;
+    if (!source.open(QIODevice::ReadOnly) || !copy.open() || copy.write(source.readAll()) < 0 || !copy.flush())
+        return values;
+    const QSettings file(copy.fileName(), QSettings::IniFormat);
     for (const QString& name : file.allKeys())
         values[name] = file.value(name).toString();
     return values;
