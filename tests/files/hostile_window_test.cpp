@@ -106,16 +106,6 @@ TEST_F(HostileWindow, EveryWayInNamesTheFileOnceAndCarriesOn)
             ASSERT_TRUE(QDir().mkpath(dir));
             for (const hostile::File& file : hostile::makeAll(dir, extension)) {
                 const bool disc = extension == QLatin1String("ifo");
-                // A FIFO named VIDEO_TS.IFO still blocks the disc reader in
-                // open(); left out until that reader checks the file's kind.
-                if (disc && file.kind == hostile::Kind::Fifo)
-                    continue;
-                // An AVI whose headers claim 30000 x 30000 plays in the video
-                // window with no picture and no message: its decoder fails on
-                // the player thread, which reports nothing. Left out until
-                // the player reports a frame it cannot decode.
-                if (entry.later && file.kind == hostile::Kind::HugeDimensions)
-                    continue;
                 const QString path = disc ? asDisc(file) : file.path;
                 const QString named = disc ? QFileInfo(path).path() : path;
                 const std::string what = std::string(entry.name) + " " + QFileInfo(file.path).fileName().toStdString();

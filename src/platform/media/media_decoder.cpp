@@ -117,7 +117,12 @@ MediaDecoder::MediaDecoder(const QString& path)
 
     // Media time 0 is the first frame shown, whatever the container's own origin.
     startTs_ = videoStream_->start_time != AV_NOPTS_VALUE ? videoStream_->start_time : 0;
-    if (readFrame(pending_.get(), kNoTarget) && pending_->best_effort_timestamp != AV_NOPTS_VALUE) {
+    // A video none of whose first pictures decodes (a header claiming a size
+    // its codec refuses, say) is refused here, where the caller can say so,
+    // rather than played as a blank picture.
+    if (!readFrame(pending_.get(), kNoTarget))
+        throw KelvaraError(path + QStringLiteral(": no picture in it can be decoded"));
+    if (pending_->best_effort_timestamp != AV_NOPTS_VALUE) {
         startTs_ = pending_->best_effort_timestamp;
         pendingValid_ = true;
     }

@@ -7,6 +7,7 @@
 #include "platform/media/ffmpeg_raii.h"
 #include "platform/media/media_decoder.h"
 #include "platform/media/media_time.h"
+#include "platform/regular_file.h"
 
 extern "C" {
 #include <dvdnav/dvdnav.h>
@@ -75,6 +76,19 @@ bool hasVideoManager(const QString& folder)
     return false;
 }
 
+// The disc's files must be regular files: libdvdread would block for ever
+// opening a FIFO named VIDEO_TS.IFO, and read a device without end.
+void requireRegularDiscFiles(const QString& folder)
+{
+    for (const QString& dir : {folder, folder + QStringLiteral("/VIDEO_TS")}) {
+        const QDir d(dir);
+        const QStringList names = d.entryList({QStringLiteral("*.IFO"), QStringLiteral("*.BUP"), QStringLiteral("*.VOB")},
+                                              QDir::Files | QDir::System | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
+        for (const QString& name : names)
+            RequireRegularFile(d.filePath(name));
+    }
+}
+
 // A pack whose PES payload is scrambled: the disc is CSS-encrypted.
 bool scrambled(const uint8_t* block)
 {
@@ -113,6 +127,7 @@ public:
         const QString folder = discFolder(path);
         if (!QFileInfo(folder).isDir() || !hasVideoManager(folder))
             fail(QStringLiteral("no DVD video here (VIDEO_TS.IFO is missing)"));
+        requireRegularDiscFiles(folder);
         if (const std::optional<QString> damaged = FindDamagedDvdIfo(folder))
             fail(*damaged + QStringLiteral(" is damaged (a table lies outside it)"));
         checkVideoManager(folder);
@@ -313,6 +328,13 @@ private:
         manager_.reset(ifoOpen(reader_.get(), 0));
         if (!manager_)
             fail(QStringLiteral("VIDEO_TS.IFO is damaged and so is its backup VIDEO_TS.BUP"));
+        // The navigator reads a title set it cannot parse through a null
+        // pointer, so every title set the disc names must open first.
+        for (int set = 1; set <= manager_->vmgi_mat->vmg_nr_of_title_sets; ++set) {
+            if (!Ifo(ifoOpen(reader_.get(), set)))
+                fail(QStringLiteral("VTS_%1_0.IFO is damaged and so is its backup VTS_%1_0.BUP")
+                         .arg(set, 2, 10, QLatin1Char('0')));
+        }
         menuGraph_.emplace(*manager_);
     }
 
