@@ -19,6 +19,17 @@ test::ToolResult runUnprivileged(const QStringList& arguments)
                          QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", test::cliPath()} + arguments);
 }
 
+// A scratch folder the unprivileged user may look into, holding two small
+// pictures a.bmp and b.bmp.
+QString openToOthers(const test::ScratchDir& scratch)
+{
+    const QString dir = scratch.path();
+    QFile::setPermissions(dir, QFile::permissions(dir) | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    EXPECT_TRUE(test::patternImage(8, 8, 1).save(dir + QStringLiteral("/a.bmp")));
+    EXPECT_TRUE(test::patternImage(8, 8, 2).save(dir + QStringLiteral("/b.bmp")));
+    return dir;
+}
+
 TEST(UnreadableInput, EverySubcommandNamesTheFileAndTheCause)
 {
     const test::ScratchDir scratch;
@@ -82,12 +93,9 @@ TEST(UnreadableInput, EverySubcommandNamesTheFileAndTheCause)
 TEST(UnwritableFolder, EverySubcommandNamesTheFileAndTheCause)
 {
     const test::ScratchDir scratch;
-    const QString dir = scratch.path();
-    QFile::setPermissions(dir, QFile::permissions(dir) | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    const QString dir = openToOthers(scratch);
     const QString a = dir + QStringLiteral("/a.bmp");
     const QString b = dir + QStringLiteral("/b.bmp");
-    ASSERT_TRUE(test::patternImage(8, 8, 1).save(a));
-    ASSERT_TRUE(test::patternImage(8, 8, 2).save(b));
     const QString gif = dir + QStringLiteral("/a.gif");
     const QString clip = dir + QStringLiteral("/clip.avi");
     ASSERT_EQ(test::runTool(test::cliPath(), {"gif", a, b, "--out", gif}).exitCode, 0);
@@ -124,12 +132,9 @@ TEST(UnwritableFolder, EverySubcommandNamesTheFileAndTheCause)
 TEST(OutputFolderThatCannotBeMade, EverySubcommandThatMakesOneSaysWhy)
 {
     const test::ScratchDir scratch;
-    const QString dir = scratch.path();
-    QFile::setPermissions(dir, QFile::permissions(dir) | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    const QString dir = openToOthers(scratch);
     const QString a = dir + QStringLiteral("/a.bmp");
     const QString b = dir + QStringLiteral("/b.bmp");
-    ASSERT_TRUE(test::patternImage(8, 8, 1).save(a));
-    ASSERT_TRUE(test::patternImage(8, 8, 2).save(b));
     const QString clip = dir + QStringLiteral("/clip.avi");
     ASSERT_TRUE(test::runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=32x24:rate=10", "-t", "0.2", "-c:v", "mjpeg", clip}));
     // A folder of its owner's only: nothing can be made inside it by others.

@@ -514,21 +514,33 @@ private:
         return skippingGroup_;
     }
 
-    void openVideo(const AVStream* stream)
+    // A decoder for the stream, or none when the stream cannot be decoded
+    // (the title then plays without it). `configure` sets what differs
+    // between pictures and sound before the decoder opens.
+    template <typename Configure>
+    static ffmpeg::CodecContext openDecoder(const AVStream* stream, Configure configure)
     {
-        video_.reset();
         const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
         if (!codec)
-            return;
+            return {};
         ffmpeg::CodecContext context = ffmpeg::makeCodecContext(codec);
         if (!context || avcodec_parameters_to_context(context.get(), stream->codecpar) < 0)
-            return;
-        context->max_pixels = kMaxFramePixels;
+            return {};
         context->pkt_timebase = stream->time_base;
-        context->thread_count = 0; // as many as the machine has
+        configure(*context);
         if (avcodec_open2(context.get(), codec, nullptr) < 0)
+            return {};
+        return context;
+    }
+
+    void openVideo(const AVStream* stream)
+    {
+        video_ = openDecoder(stream, [](AVCodecContext& context) {
+            context.max_pixels = kMaxFramePixels;
+            context.thread_count = 0; // as many as the machine has
+        });
+        if (!video_)
             return;
-        video_ = std::move(context);
         videoStream_ = stream->index;
         videoTimeBase_ = stream->time_base;
     }
@@ -672,18 +684,10 @@ private:
 
     void openAudio(const AVStream* stream)
     {
-        audio_.reset();
         resample_.reset();
-        const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
-        if (!codec)
+        audio_ = openDecoder(stream, [](AVCodecContext&) {});
+        if (!audio_)
             return;
-        ffmpeg::CodecContext context = ffmpeg::makeCodecContext(codec);
-        if (!context || avcodec_parameters_to_context(context.get(), stream->codecpar) < 0)
-            return;
-        context->pkt_timebase = stream->time_base;
-        if (avcodec_open2(context.get(), codec, nullptr) < 0)
-            return;
-        audio_ = std::move(context);
         audioStream_ = stream->index;
         audioTimeBase_ = stream->time_base;
     }
