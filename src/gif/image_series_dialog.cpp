@@ -175,7 +175,12 @@ void TForm22::buildControls()
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     for (int column = 1; column < files_->columnCount(); ++column)
         list_->hideColumn(column);
-    connect(files_, &QFileSystemModel::directoryLoaded, this, [this] { listingReady_ = true; });
+    // Only the folder on show counts: the listing of the folder shown before
+    // may still arrive after the switch.
+    connect(files_, &QFileSystemModel::directoryLoaded, this, [this](const QString& path) {
+        if (QDir(path) == QDir(files_->rootPath()))
+            listingReady_ = true;
+    });
     connect(shown_, &QAbstractItemModel::rowsInserted, this, [this] { preview_->blank(); });
     connect(shown_, &QAbstractItemModel::rowsRemoved, this, [this] { preview_->blank(); });
     connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { preview_->blank(); });
