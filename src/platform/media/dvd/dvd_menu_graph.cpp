@@ -162,10 +162,11 @@ bool hasCells(const pgc_t* chain)
     });
 }
 
-// The menu id (1..15) of a chain that is a menu's entry, 0 for none.
+// The menu id (1..15) of a chain that is a menu's entry, 0 for none. The
+// navigator matches the whole byte, so one with other bits set is no entry.
 int menuIdOf(const pgci_srp_t& pointer)
 {
-    return (pointer.entry_id & 0x80) ? pointer.entry_id & 0x0f : 0;
+    return (pointer.entry_id & 0xf0) == 0x80 ? pointer.entry_id & 0x0f : 0;
 }
 
 // Every language unit's chains of a menu table; one empty unit for none.
@@ -253,7 +254,7 @@ void DvdMenuGraph::findTrapped()
 // A chain runs its pre commands, then its cells if it has any; without
 // cells, its post commands, then it goes on to its next chain (or stops).
 // The first link taken ends it.
-std::vector<int> DvdMenuGraph::successors(int node, bool& playsCells) const
+std::vector<int> DvdMenuGraph::successors(int node, bool& playsCells, bool runPre) const
 {
     const pgc_t* chain = nodes_[size_t(node)].chain;
     std::vector<int> result;
@@ -273,7 +274,7 @@ std::vector<int> DvdMenuGraph::successors(int node, bool& playsCells) const
         return true;
     };
     const pgc_command_tbl_t* table = chain->command_tbl;
-    if (table && !run(table->pre_cmds, table->nr_of_pre))
+    if (table && runPre && !run(table->pre_cmds, table->nr_of_pre))
         return result;
     if (hasCells(chain)) {
         playsCells = true;
@@ -316,13 +317,8 @@ std::vector<int> DvdMenuGraph::targets(int node, const vm_cmd_t& command, bool& 
     }
     case Transfer::TitleSetMenu:
         return titleSetMenus(transfer.set > 0 ? transfer.set : currentSet);
-    case Transfer::Title: {
-        const tt_srpt_t* titles = manager_.tt_srpt;
-        if (!titles || !titles->title || transfer.value < 1 || transfer.value > titles->nr_of_srpts)
-            return {kWayOut};
-        const title_info_t& title = titles->title[transfer.value - 1];
-        return titlePart(title.title_set_nr, title.vts_ttn, 1);
-    }
+    case Transfer::Title:
+        return titleOfDisc(transfer.value);
     case Transfer::TitleSetPart:
         return titlePart(currentSet, transfer.value, transfer.part);
     case Transfer::DomainPgc:
@@ -365,6 +361,16 @@ std::vector<int> DvdMenuGraph::menuIn(const std::vector<int>& domains, int id) c
     return result;
 }
 
+// The chain that plays title `title` of the disc, through its title table.
+std::vector<int> DvdMenuGraph::titleOfDisc(int title) const
+{
+    const tt_srpt_t* titles = manager_.tt_srpt;
+    if (!titles || !titles->title || title < 1 || title > titles->nr_of_srpts)
+        return {kWayOut};
+    const title_info_t& info = titles->title[title - 1];
+    return titlePart(info.title_set_nr, info.vts_ttn, 1);
+}
+
 // The chain that plays part `part` of title `title` (numbered in the title
 // set), through the title set's part table.
 std::vector<int> DvdMenuGraph::titlePart(int titleSet, int title, int part) const
@@ -401,4 +407,14 @@ bool DvdMenuGraph::commandTraps(const vm_cmd_t& command) const
     bool conditional = false, controlFlow = false;
     const std::vector<int> to = targets(kNoNode, command, conditional, controlFlow);
     return !conditional && leadsOnlyIntoTraps(to);
+}
+
+bool DvdMenuGraph::titleTraps(int title) const
+{
+    const int node = titleOfDisc(title).front();
+    if (node == kWayOut)
+        return false;
+    bool playsCells = false;
+    const std::vector<int> next = successors(node, playsCells, false);
+    return !playsCells && leadsOnlyIntoTraps(next);
 }

@@ -34,6 +34,10 @@ public:
     // trapped chains. Places named relative to the current title set or
     // chain count as ways out: the graph does not know where the button is.
     bool commandTraps(const vm_cmd_t& command) const;
+    // Whether playing title `title` (of the disc) by number leads only into
+    // trapped chains. The navigator then plays the title's cells even when
+    // its pre commands would jump away, so only a title without cells can.
+    bool titleTraps(int title) const;
 
 private:
     // The chains of one domain: the first-play chain, one language unit of
@@ -59,11 +63,12 @@ private:
     void findTrapped();
     // Where `node`'s commands may lead (nodes, or kWayOut); `playsCells` is
     // set when its cells may play.
-    std::vector<int> successors(int node, bool& playsCells) const;
+    std::vector<int> successors(int node, bool& playsCells, bool runPre = true) const;
     // Where one command run in `node` may lead; empty when it leads nowhere.
     std::vector<int> targets(int node, const vm_cmd_t& command, bool& conditional, bool& controlFlow) const;
     std::vector<int> chainIn(int domain, int number) const;
     std::vector<int> menuIn(const std::vector<int>& domains, int id) const;
+    std::vector<int> titleOfDisc(int title) const;
     std::vector<int> titlePart(int titleSet, int title, int part) const;
     bool leadsOnlyIntoTraps(const std::vector<int>& nodes) const;
 

@@ -246,6 +246,8 @@ public:
     {
         if (title < 1 || title > titleCount())
             fail(QStringLiteral("there is no title %1 (the disc has %2)").arg(title).arg(titleCount()));
+        if (menuGraph_->titleTraps(title))
+            fail(QString::fromLatin1(kMenusLoop));
         if (dvdnav_title_play(navigator_.get(), title) != DVDNAV_STATUS_OK)
             fail(QStringLiteral("title %1 cannot be played").arg(title));
         playedTitle_ = title;

@@ -90,6 +90,8 @@ public:
         titles_.nr_of_srpts = uint16_t(titleInfo_.size());
         titles_.title = titleInfo_.data();
     }
+    Disc(const Disc&) = delete;
+    Disc& operator=(const Disc&) = delete;
     const ifo_handle_t& handle() const { return manager_; }
     std::vector<const ifo_handle_t*> titleSets() const
     {
@@ -274,6 +276,28 @@ TEST(DvdMenuGraph, AButtonIntoATitleSetsLoopTrapsWhenItNamesTheSet)
     // The button's own title set is unknown to the graph.
     EXPECT_FALSE(graph.commandTraps(command(callSetMenu(3))));
     EXPECT_FALSE(graph.commandTraps(command(jumpToTitle(1))));
+}
+
+TEST(DvdMenuGraph, ATitlePlayedByNumberTrapsOnlyWithoutCells)
+{
+    // The manager's title menu jumps to title 1 whatever happens.
+    const Chain titleMenu{{jumpToTitle(1)}, {}, false, 0, 2};
+    struct Case {
+        const char* what;
+        Chain title;
+        bool traps;
+    };
+    const Case cases[] = {
+        {"no cells, and its post commands call the menu", {{}, {callMenu(2)}}, true},
+        {"no cells, and it falls off its end", {{}, {}}, false},
+        {"cells, though its pre commands call the menu", {{callMenu(2)}, {}, true}, false},
+    };
+    for (const Case& c : cases) {
+        const Disc disc({{}, {}, true}, {titleMenu}, {{{}, {c.title}}});
+        const DvdMenuGraph graph = disc.graph();
+        EXPECT_EQ(graph.titleTraps(1), c.traps) << c.what;
+        EXPECT_FALSE(graph.titleTraps(2)) << c.what; // the disc has no title 2
+    }
 }
 
 } // namespace
