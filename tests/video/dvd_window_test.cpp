@@ -244,10 +244,15 @@ TEST_F(DvdWindow, DiscsThatCannotPlayGiveOneMessageAndLeaveCaptureDisabled)
     const QString missing = dir.file("empty/VIDEO_TS.IFO");
     const QString damaged = videoTs + "/VIDEO_TS.IFO";
     const QString looping = fixtures::dvdVariantFolder("loop") + kIfo;
+    const QString loopingTitleSetMenus = fixtures::dvdVariantFolder("loop-vtsm") + kIfo;
+    const QString loopingTitle = fixtures::dvdVariantFolder("loop-title") + kIfo;
+    const QString loops = QStringLiteral(": the disc's menus only jump to one another and never show a picture");
     const std::pair<QString, QString> cases[] = {
         {missing, missing + ": no DVD video here (VIDEO_TS.IFO is missing)"},
         {damaged, damaged + ": the disc's video cannot be read (damaged or protected)"},
-        {looping, looping + ": the disc's menus only jump to one another and never show a picture"},
+        {looping, looping + loops},
+        {loopingTitleSetMenus, loopingTitleSetMenus + loops},
+        {loopingTitle, loopingTitle + loops},
     };
     for (const auto& [path, message] : cases) {
         dialogs.clear();

@@ -246,6 +246,8 @@ public:
     {
         if (title < 1 || title > titleCount())
             fail(QStringLiteral("there is no title %1 (the disc has %2)").arg(title).arg(titleCount()));
+        if (menuGraph_->titleTraps(title))
+            fail(QString::fromLatin1(kMenusLoop));
         if (dvdnav_title_play(navigator_.get(), title) != DVDNAV_STATUS_OK)
             fail(QStringLiteral("title %1 cannot be played").arg(title));
         playedTitle_ = title;
@@ -330,12 +332,15 @@ private:
             fail(QStringLiteral("VIDEO_TS.IFO is damaged and so is its backup VIDEO_TS.BUP"));
         // The navigator reads a title set it cannot parse through a null
         // pointer, so every title set the disc names must open first.
+        std::vector<const ifo_handle_t*> titleSets;
         for (int set = 1; set <= manager_->vmgi_mat->vmg_nr_of_title_sets; ++set) {
-            if (!Ifo(ifoOpen(reader_.get(), set)))
+            titleSets_.emplace_back(ifoOpen(reader_.get(), set));
+            titleSets.push_back(titleSets_.back().get());
+            if (!titleSets_.back())
                 fail(QStringLiteral("VTS_%1_0.IFO is damaged and so is its backup VTS_%1_0.BUP")
                          .arg(set, 2, 10, QLatin1Char('0')));
         }
-        menuGraph_.emplace(*manager_);
+        menuGraph_.emplace(*manager_, titleSets);
     }
 
     // A button whose command leads only into menus that jump to one another
@@ -815,6 +820,7 @@ private:
     QString error_;
     Reader reader_;
     Ifo manager_;
+    std::vector<Ifo> titleSets_; // the menu graph points into them
     std::optional<DvdMenuGraph> menuGraph_;
     Navigator navigator_;
     // Declared before the format context: it reads through this I/O context.

@@ -12,6 +12,10 @@
 #include <optional>
 #include <vector>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -287,6 +291,57 @@ TEST(DvdSource, UnplayableDiscsGiveOneMessageNamingThePath)
             EXPECT_FALSE(source.picture().isNull()) << c.what;
         });
         EXPECT_EQ(error.toStdString(), (c.reason.isEmpty() ? QString() : path + ": " + c.reason).toStdString()) << c.what;
+    }
+}
+
+// The error of opening `path` and running it to its first still, got in a
+// child process: a disc that traps the navigator would block the call for
+// ever, so the child is given up on after a generous while and the test fails
+// instead of hanging.
+QString errorInChildProcess(const QString& path)
+{
+    int channel[2];
+    if (pipe(channel) != 0)
+        return QStringLiteral("(no pipe)");
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        const QByteArray error = test::errorOf([&] {
+            DvdSource source(path);
+            runToStill(source);
+        }).toUtf8();
+        const bool written = write(channel[1], error.constData(), size_t(error.size())) == error.size();
+        _exit(written ? 0 : 1);
+    }
+    close(channel[1]);
+    QByteArray error;
+    pollfd readable{channel[0], POLLIN, 0};
+    char buffer[512];
+    bool returned = false;
+    while (poll(&readable, 1, 120000) > 0) {
+        const ssize_t count = read(channel[0], buffer, sizeof buffer);
+        if (count <= 0) {
+            returned = count == 0;
+            break;
+        }
+        error.append(buffer, size_t(count));
+    }
+    close(channel[0]);
+    if (!returned)
+        kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    return returned ? QString::fromUtf8(error) : QStringLiteral("(the open never returned)");
+}
+
+TEST(DvdSource, DiscsWhoseChainsOnlyJumpToOneAnotherAreRefusedWithoutHanging)
+{
+    // Menus of the title set that jump to each other; a title that jumps,
+    // before its pictures, to a menu that jumps back to it.
+    for (const char* variant : {"loop-vtsm", "loop-title"}) {
+        const QString path = fixtures::dvdVariantFolder(variant) + "/VIDEO_TS/VIDEO_TS.IFO";
+        EXPECT_EQ(errorInChildProcess(path).toStdString(),
+                  (path + ": the disc's menus only jump to one another and never show a picture").toStdString())
+            << variant;
     }
 }
 
