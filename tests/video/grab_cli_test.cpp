@@ -88,6 +88,7 @@ TEST(GrabCliNames, EveryFileHoldsTheFrameItsNameSays)
         {0, {"--in-frame", "0", "--out-frame", "50", "--every-frames", "1"}, 51},
         {0, {"--in-frame", "3", "--out-frame", "57", "--every-frames", "6"}, 10},
         {0, {"--in", "1", "--out", "1.9", "--every", "0.1"}, 10},
+        {0, {"--in", "0", "--out", "0.5", "--every", "0.1"}, 6}, // 0.1 s is 0.1 ms before frame 3
         {1, {"--in-frame", "0", "--out-frame", "49", "--every-frames", "7"}, 8},
         {1, {"--in", "0", "--out", "1.96", "--every", "0.04"}, 50},
         {2, {"--in", "1", "--out", "2.2", "--every", "0.4"}, 4},

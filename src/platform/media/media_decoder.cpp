@@ -24,9 +24,12 @@ constexpr int kMaxConsecutiveErrors = 200;
 // Without an index that reaches the target, decoding forward is preferred
 // over a seek for targets this close (media time).
 constexpr int64_t kForwardReach = 3 * kMediaTimePerSecond;
-// Positions computed by truncating divisions may fall a few units short of
-// the frame they mean; a target this close before a frame belongs to it.
-constexpr int64_t kSeekTolerance = 1000; // 0.1 ms
+// A frame's start computed from the rounded duration (frame * duration /
+// count, rounded up) can lie up to one unit before the stream's own start of
+// that frame, so a target one unit short still belongs to the frame. Any more
+// would move a typed time into the next frame: 0.1 s lies in frame 2 of a
+// 29.97 fps clip, whose frame 3 starts only 0.1 ms later.
+constexpr int64_t kSeekTolerance = 1; // 100 ns
 
 int64_t steadyNow()
 {
