@@ -158,6 +158,22 @@ TEST_F(GrabCli, RefusesBadRangesAndExistingFiles)
     EXPECT_EQ(grab({"--in", "0", "--out", "2", "--every", "1", "--overwrite"}).exitCode, 0);
 }
 
+// Full-range JPEG pictures are converted without the scaler's warning about
+// their pixel format reaching the terminal once per picture.
+TEST(GrabCliOutput, MjpegClipGivesNoLibraryWarnings)
+{
+    test::ScratchDir dir;
+    const QString clip = dir.file("camera.avi");
+    ASSERT_TRUE(test::runFfmpeg({"-f", "lavfi", "-i", fixtures::indexedVideoFilter(96, 64), "-frames:v", "10", "-c:v",
+                                 "mjpeg", "-pix_fmt", "yuvj422p", clip}));
+    const test::ToolResult result = test::runTool(
+        test::cliPath(), {"grab", clip, "--out-dir", dir.file("out"), "--in-frame", "0", "--out-frame", "9",
+                          "--every-frames", "3", "--quiet"});
+    ASSERT_EQ(result.exitCode, 0) << result.output.toStdString();
+    EXPECT_FALSE(result.output.contains("deprecated pixel format")) << result.output.toStdString();
+    EXPECT_EQ(fixtures::frameIndexOf(QImage(dir.file("out/camera_avi_6.bmp"))), 6);
+}
+
 TEST_F(GrabCli, UnreadableVideosFailWithAMessage)
 {
     QFile text(dir.file("notes.avi"));
