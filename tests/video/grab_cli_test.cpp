@@ -88,6 +88,7 @@ TEST(GrabCliNames, EveryFileHoldsTheFrameItsNameSays)
         {0, {"--in-frame", "0", "--out-frame", "50", "--every-frames", "1"}, 51},
         {0, {"--in-frame", "3", "--out-frame", "57", "--every-frames", "6"}, 10},
         {0, {"--in", "1", "--out", "1.9", "--every", "0.1"}, 10},
+        {0, {"--in", "0", "--out", "0.5", "--every", "0.1"}, 6}, // 0.1 s is 0.1 ms before frame 3
         {1, {"--in-frame", "0", "--out-frame", "49", "--every-frames", "7"}, 8},
         {1, {"--in", "0", "--out", "1.96", "--every", "0.04"}, 50},
         {2, {"--in", "1", "--out", "2.2", "--every", "0.4"}, 4},
@@ -155,6 +156,22 @@ TEST_F(GrabCli, RefusesBadRangesAndExistingFiles)
     EXPECT_TRUE(again.output.contains("exists (use --overwrite)"));
     EXPECT_FALSE(QFile::exists(dir.file("out/Clip_AVI_00-00-00-00.bmp"))); // nothing written before the refusal
     EXPECT_EQ(grab({"--in", "0", "--out", "2", "--every", "1", "--overwrite"}).exitCode, 0);
+}
+
+// Full-range JPEG pictures are converted without the scaler's warning about
+// their pixel format reaching the terminal once per picture.
+TEST(GrabCliOutput, MjpegClipGivesNoLibraryWarnings)
+{
+    test::ScratchDir dir;
+    const QString clip = dir.file("camera.avi");
+    ASSERT_TRUE(test::runFfmpeg({"-f", "lavfi", "-i", fixtures::indexedVideoFilter(96, 64), "-frames:v", "10", "-c:v",
+                                 "mjpeg", "-pix_fmt", "yuvj422p", clip}));
+    const test::ToolResult result = test::runTool(
+        test::cliPath(), {"grab", clip, "--out-dir", dir.file("out"), "--in-frame", "0", "--out-frame", "9",
+                          "--every-frames", "3", "--quiet"});
+    ASSERT_EQ(result.exitCode, 0) << result.output.toStdString();
+    EXPECT_FALSE(result.output.contains("deprecated pixel format")) << result.output.toStdString();
+    EXPECT_EQ(fixtures::frameIndexOf(QImage(dir.file("out/camera_avi_6.bmp"))), 6);
 }
 
 TEST_F(GrabCli, UnreadableVideosFailWithAMessage)

@@ -2,6 +2,7 @@
 
 #include "platform/error.h"
 #include "platform/media/media_time.h"
+#include "platform/media/scaler_format.h"
 #include "platform/regular_file.h"
 
 #include <QFile>
@@ -24,9 +25,12 @@ constexpr int kMaxConsecutiveErrors = 200;
 // Without an index that reaches the target, decoding forward is preferred
 // over a seek for targets this close (media time).
 constexpr int64_t kForwardReach = 3 * kMediaTimePerSecond;
-// Positions computed by truncating divisions may fall a few units short of
-// the frame they mean; a target this close before a frame belongs to it.
-constexpr int64_t kSeekTolerance = 1000; // 0.1 ms
+// A frame's start computed from the rounded duration (frame * duration /
+// count, rounded up) can lie up to one unit before the stream's own start of
+// that frame, so a target one unit short still belongs to the frame. Any more
+// would move a typed time into the next frame: 0.1 s lies in frame 2 of a
+// 29.97 fps clip, whose frame 3 starts only 0.1 ms later.
+constexpr int64_t kSeekTolerance = 1; // 100 ns
 
 int64_t steadyNow()
 {
@@ -413,12 +417,13 @@ QImage MediaDecoder::picture()
     if (pictureValid_)
         return picture_;
     const AVFrame* frame = current_.get();
-    const auto source = AVPixelFormat(frame->format);
+    const auto decoded = AVPixelFormat(frame->format);
+    const AVPixelFormat source = ScalerInputFormat(decoded);
     scale_.reset(sws_getCachedContext(scale_.release(), frame->width, frame->height, source, frame->width,
                                       frame->height, AV_PIX_FMT_RGB24, SWS_BICUBIC, nullptr, nullptr, nullptr));
     if (!scale_)
         return {};
-    const bool fullRange = frame->color_range == AVCOL_RANGE_JPEG;
+    const bool fullRange = frame->color_range == AVCOL_RANGE_JPEG || source != decoded;
     const int* coefficients
         = sws_getCoefficients(frame->colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_DEFAULT);
     sws_setColorspaceDetails(scale_.get(), coefficients, fullRange, sws_getCoefficients(SWS_CS_DEFAULT), 1, 0,
