@@ -89,6 +89,9 @@ QString CliManPage()
     for (const CliSubcommand* command : kSubcommands)
         page += manSubcommand(*command);
     page += QStringLiteral(".SH \"EXIT STATUS\"\n") + roff(QLatin1String(kCliExitStatus)) + QStringLiteral(".\n");
+    page += QStringLiteral(".SH ENVIRONMENT\n.TP\n.B KELVARA_FFMPEG_LOG\n"
+                           "Set to 1 to let the media libraries print their own messages on standard "
+                           "error (for a bug report); they are dropped otherwise.\n");
     page += QStringLiteral(".SH \"SEE ALSO\"\n.BR kelvara (1)\n");
     return page;
 }

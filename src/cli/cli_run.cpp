@@ -3,6 +3,7 @@
 #include "cli/cli_options.h"
 #include "cli/cli_support.h"
 #include "platform/error.h"
+#include "platform/media/ffmpeg_log.h"
 
 #include <QtGlobal>
 #include <exception>
@@ -34,6 +35,7 @@ void PrintCliText(FILE* stream, const QString& text)
 void QuietCliMessages()
 {
     qInstallMessageHandler(quietMessageHandler);
+    ffmpeg::RouteLibraryLog();
 }
 
 int RunCliSubcommand(const CliSubcommand& command, const QStringList& args)

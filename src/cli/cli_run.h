@@ -13,7 +13,8 @@ inline constexpr int kCliExitUsage = 2;
 void PrintCliText(FILE* stream, const QString& text);
 
 // Installs a message handler that drops Qt's complaint about a missing
-// runtime folder, which only a display session sets up.
+// runtime folder, which only a display session sets up, and keeps FFmpeg's
+// own log lines off the terminal unless the environment asks for them.
 void QuietCliMessages();
 
 // Runs `command` with `args` (what follows its name): its help for

@@ -2,6 +2,7 @@
 #include "../platform/media/media_fixtures.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -158,20 +159,76 @@ TEST_F(GrabCli, RefusesBadRangesAndExistingFiles)
     EXPECT_EQ(grab({"--in", "0", "--out", "2", "--every", "1", "--overwrite"}).exitCode, 0);
 }
 
-// Full-range JPEG pictures are converted without the scaler's warning about
-// their pixel format reaching the terminal once per picture.
-TEST(GrabCliOutput, MjpegClipGivesNoLibraryWarnings)
+// An MJPEG AVI as cameras record them, optionally cut short in the middle of
+// a picture (a recording that was never finished).
+QString makeMjpegClip(const QString& path, const char* pixelFormat, bool cutShort)
 {
-    test::ScratchDir dir;
-    const QString clip = dir.file("camera.avi");
-    ASSERT_TRUE(test::runFfmpeg({"-f", "lavfi", "-i", fixtures::indexedVideoFilter(96, 64), "-frames:v", "10", "-c:v",
-                                 "mjpeg", "-pix_fmt", "yuvj422p", clip}));
-    const test::ToolResult result = test::runTool(
-        test::cliPath(), {"grab", clip, "--out-dir", dir.file("out"), "--in-frame", "0", "--out-frame", "9",
-                          "--every-frames", "3", "--quiet"});
-    ASSERT_EQ(result.exitCode, 0) << result.output.toStdString();
-    EXPECT_FALSE(result.output.contains("deprecated pixel format")) << result.output.toStdString();
-    EXPECT_EQ(fixtures::frameIndexOf(QImage(dir.file("out/camera_avi_6.bmp"))), 6);
+    if (!test::runFfmpeg({"-f", "lavfi", "-i", fixtures::indexedVideoFilter(96, 64), "-frames:v", "10", "-c:v",
+                          "mjpeg", "-pix_fmt", pixelFormat, path}))
+        return {};
+    if (!cutShort)
+        return path;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return {};
+    const qint64 pictures = file.readAll().indexOf("movi");   // the header stays whole
+    if (pictures < 0 || !file.resize(pictures + (file.size() - pictures) * 6 / 10))
+        return {};
+    return path;
+}
+
+// Sets an environment variable for the tool runs of one scope.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const QByteArray& value) : name_(name), old_(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~ScopedVariable() { qputenv(name_, old_); }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* name_;
+    QByteArray old_;
+};
+
+// What the library says about pictures (the scaler's note on full-range
+// formats, the JPEG decoder's "EOI missing, emulating" on a damaged one) is
+// its own business: a quiet grab prints nothing, and the frames still come.
+// Asked for with KELVARA_FFMPEG_LOG=1, the library's lines do reach the terminal.
+TEST(GrabCliOutput, LibraryLogStaysOffTheTerminalUnlessAskedFor)
+{
+    struct Case {
+        const char* name;
+        const char* pixelFormat;
+        bool cutShort;
+        const char* askedForLine;   // what the library says with its log on
+    };
+    const Case cases[] = {
+        {"yuvj422p", "yuvj422p", false, nullptr},
+        {"yuvj420p", "yuvj420p", false, nullptr},
+        {"damaged", "yuvj420p", true, "EOI missing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ScratchDir dir;
+        const QString clip = makeMjpegClip(dir.file("camera.avi"), c.pixelFormat, c.cutShort);
+        ASSERT_FALSE(clip.isEmpty());
+        const QStringList arguments{"grab", clip, "--out-dir", dir.file("out"), "--in-frame", "0", "--out-frame", "4",
+                                    "--every-frames", "2", "--quiet", "--overwrite"};
+        const test::ToolResult result = test::runTool(test::cliPath(), arguments);
+        ASSERT_EQ(result.exitCode, 0) << result.output.toStdString();
+        EXPECT_EQ(result.output, "") << result.output.toStdString();
+        EXPECT_EQ(fixtures::frameIndexOf(QImage(dir.file("out/camera_avi_0.bmp"))), 0);
+        EXPECT_TRUE(QFile::exists(dir.file("out/camera_avi_4.bmp")));
+        if (!c.askedForLine)
+            continue;
+        const ScopedVariable logOn("KELVARA_FFMPEG_LOG", "1");
+        const test::ToolResult verbose = test::runTool(test::cliPath(), arguments);
+        EXPECT_EQ(verbose.exitCode, 0);
+        EXPECT_TRUE(verbose.output.contains(c.askedForLine)) << verbose.output.toStdString();
+    }
 }
 
 TEST_F(GrabCli, UnreadableVideosFailWithAMessage)
