@@ -1,6 +1,7 @@
 #include "platform/media/ffmpeg_log.h"
 
 #include <QByteArray>
+#include <algorithm>
 #include <cstdarg>
 #include <mutex>
 
@@ -33,8 +34,8 @@ Recorded& recorded()
 
 void recordLine(void* context, int level, const char* format, va_list arguments)
 {
-    if (level > AV_LOG_WARNING)
-        return;
+    if (level > std::min(AV_LOG_WARNING, av_log_get_level()))
+        return;   // as FFmpeg's own printer, heed a level lowered for a while
     char line[1024];
     int printPrefix = 1;
     av_log_format_line2(context, level, format, arguments, line, sizeof line, &printPrefix);

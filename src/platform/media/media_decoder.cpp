@@ -417,17 +417,8 @@ QImage MediaDecoder::picture()
     if (pictureValid_)
         return picture_;
     const AVFrame* frame = current_.get();
-    const auto decoded = AVPixelFormat(frame->format);
-    const AVPixelFormat source = ScalerInputFormat(decoded);
-    scale_.reset(sws_getCachedContext(scale_.release(), frame->width, frame->height, source, frame->width,
-                                      frame->height, AV_PIX_FMT_RGB24, SWS_BICUBIC, nullptr, nullptr, nullptr));
-    if (!scale_)
+    if (!PrepareFrameScaler(scale_, frame, {frame->width, frame->height, AV_PIX_FMT_RGB24}, SWS_BICUBIC))
         return {};
-    const bool fullRange = frame->color_range == AVCOL_RANGE_JPEG || source != decoded;
-    const int* coefficients
-        = sws_getCoefficients(frame->colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_DEFAULT);
-    sws_setColorspaceDetails(scale_.get(), coefficients, fullRange, sws_getCoefficients(SWS_CS_DEFAULT), 1, 0,
-                             1 << 16, 1 << 16);
     QImage picture(frame->width, frame->height, QImage::Format_RGB888);
     if (picture.isNull())
         return {};

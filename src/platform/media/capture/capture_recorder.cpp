@@ -3,6 +3,7 @@
 #include "platform/media/output/compressor_list.h"
 #include "platform/media/output/compressor_quality.h"
 #include "platform/media/media_time.h"
+#include "platform/media/scaler_format.h"
 
 #include <cerrno>
 
@@ -150,10 +151,10 @@ QString CaptureRecorder::addVideo(const AVFrame* frame, int64_t time)
         return {};
     }
     counts_.repeated += std::max<int64_t>(0, index - nextIndex_);
-    scale_.reset(sws_getCachedContext(scale_.release(), frame->width, frame->height, AVPixelFormat(frame->format),
-                                      picture_->width, picture_->height, AVPixelFormat(picture_->format),
-                                      SWS_BICUBIC, nullptr, nullptr, nullptr));
-    int result = scale_ ? av_frame_make_writable(picture_.get()) : AVERROR(EINVAL);
+    const ScalerTarget target{picture_->width, picture_->height, AVPixelFormat(picture_->format),
+                              encoder_->color_range == AVCOL_RANGE_JPEG};
+    const bool scalable = PrepareFrameScaler(scale_, frame, target, SWS_BICUBIC);
+    int result = scalable ? av_frame_make_writable(picture_.get()) : AVERROR(EINVAL);
     if (result >= 0)
         result = sws_scale(scale_.get(), frame->data, frame->linesize, 0, frame->height, picture_->data,
                            picture_->linesize);

@@ -2,6 +2,7 @@
 
 #include "platform/media/capture/capture_reader.h"
 #include "platform/media/capture/capture_recorder.h"
+#include "platform/media/scaler_format.h"
 
 #include <QMetaObject>
 #include <condition_variable>
@@ -33,10 +34,7 @@ QImage toImage(const AVFrame* frame, ffmpeg::ScaleContext& scale)
     QImage image(frame->width, frame->height, QImage::Format_RGB32);
     if (image.isNull())
         return {};
-    scale.reset(sws_getCachedContext(scale.release(), frame->width, frame->height, AVPixelFormat(frame->format),
-                                     frame->width, frame->height, AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr,
-                                     nullptr));
-    if (!scale)
+    if (!PrepareFrameScaler(scale, frame, {frame->width, frame->height, AV_PIX_FMT_RGB32}, SWS_BILINEAR))
         return {};
     uint8_t* rows[4] = {image.bits(), nullptr, nullptr, nullptr};
     const int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};

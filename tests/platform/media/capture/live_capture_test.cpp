@@ -1,4 +1,5 @@
 #include "platform/media/capture/live_capture.h"
+#include "platform/media/ffmpeg_log.h"
 
 #include "capture_probe.h"
 #include "test_support.h"
@@ -136,6 +137,38 @@ TEST(LiveCapture, ADeviceThatGoesAwayLeavesAPlayableRecording)
     ASSERT_EQ(streams.size(), 2u);
     EXPECT_GE(streams[0].frames, 10);
     EXPECT_TRUE(fixtures::decodesCleanly(path));
+}
+
+// The grey level of a recorded file's first picture, as the ffmpeg tool decodes it.
+int firstRecordedGrey(const QString& path)
+{
+    const test::ToolResult result = test::runTool(
+        QStringLiteral("ffmpeg"), {"-v", "error", "-i", path, "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "gray", "-"});
+    return result.exitCode == 0 && !result.output.isEmpty() ? uchar(result.output.at(result.output.size() / 2)) : -1;
+}
+
+// Cameras that deliver JPEG pictures do so in the full-range "J" formats. A
+// dark grey (level 16, black in the limited range) must stay 16 in the
+// preview and in an MJPEG recording, and the scaler has nothing to warn about.
+TEST(LiveCapture, FullRangePicturesKeepTheirLevelsInPreviewAndRecording)
+{
+    for (const char* format : {"yuvj420p", "yuvj422p"}) {
+        SCOPED_TRACE(format);
+        test::ScratchDir dir;
+        const QString path = dir.file("grey.avi");
+        const ffmpeg::LibraryLogRecorder log;
+        LiveCapture capture;
+        QSignalSpy frames(&capture, &LiveCapture::frameArrived);
+        ASSERT_TRUE(capture.open(standIn(QStringLiteral("color=c=0x101010:size=64x48:rate=15,format=") + format)));
+        ASSERT_TRUE(capture.startRecording({path, 15, false, QStringLiteral("MJPG"), {}}));
+        ASSERT_TRUE(receive(frames, 3));
+        ASSERT_TRUE(capture.stopRecording()) << capture.errorText().toStdString();
+        capture.close();
+        const QImage preview = frames.last().at(0).value<QImage>();
+        EXPECT_NEAR(qRed(preview.pixel(32, 24)), 16, 1);
+        EXPECT_NEAR(firstRecordedGrey(path), 16, 2);
+        EXPECT_FALSE(log.text().contains("deprecated pixel format")) << log.text().toStdString();
+    }
 }
 
 } // namespace
