@@ -390,8 +390,9 @@ void Tform_video::Step(bool forward)
 
 void Tform_video::VFormatComboBoxChange()
 {
-    if (opened_)
-        DrawRuler();
+    // The label and the ruler speak the new unit at once, not at the next
+    // position change.
+    RefreshTimeLabel();
     const int index = formatCombo_->currentIndex();
     if (index != 0 && index != 1)
         return;

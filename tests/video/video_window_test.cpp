@@ -175,6 +175,17 @@ TEST_F(VideoWindow, FrameFormatCountsFramesInLabelGotoAndStep)
     EXPECT_EQ(shownFrame(), 117);
 }
 
+TEST_F(VideoWindow, SwitchingTheFormatRewritesThePositionAtOnce)
+{
+    openClip();
+    gotoSeconds(3);
+    QComboBox* format = control<QComboBox>("VFormatComboBox");
+    for (const auto& [index, shown] : {std::pair{1, "75 / 200"}, {0, "0:00:03 / 0:00:08"}, {1, "75 / 200"}}) {
+        format->setCurrentIndex(index);
+        EXPECT_EQ(timeLabel(), shown);
+    }
+}
+
 TEST_F(VideoWindow, SpacePlaysAndPausesLeftAndRightStep)
 {
     openClip();
