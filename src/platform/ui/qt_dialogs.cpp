@@ -20,30 +20,43 @@ QString joined(const QStringList& filters)
 
 } // namespace
 
+QWidget* QtDialogs::owner() const
+{
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    QWidget* active = QApplication::activeWindow();
+    if (active && active->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        return active;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+            return window;
+    return active ? active : parent_.data();
+}
+
 bool QtDialogs::confirm(const QString& text)
 {
-    return QMessageBox::question(parent_, title(), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+    return QMessageBox::question(owner(), title(), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
         == QMessageBox::Yes;
 }
 
 void QtDialogs::warning(const QString& text)
 {
-    QMessageBox::warning(parent_, title(), text, QMessageBox::Ok);
+    QMessageBox::warning(owner(), title(), text, QMessageBox::Ok);
 }
 
 void QtDialogs::warningYes(const QString& text)
 {
-    QMessageBox::warning(parent_, title(), text, QMessageBox::Yes);
+    QMessageBox::warning(owner(), title(), text, QMessageBox::Yes);
 }
 
 void QtDialogs::information(const QString& text)
 {
-    QMessageBox::information(parent_, title(), text, QMessageBox::Ok);
+    QMessageBox::information(owner(), title(), text, QMessageBox::Ok);
 }
 
 void QtDialogs::error(const QString& text)
 {
-    QMessageBox::critical(parent_, title(), text, QMessageBox::Ok);
+    QMessageBox::critical(owner(), title(), text, QMessageBox::Ok);
 }
 
 QString RecentFolders::startFolder(const QString& title, const QString& requested) const
@@ -66,7 +79,7 @@ std::optional<QString> QtDialogs::openFile(const QString& caption, const QString
                                            const QStringList& filters)
 {
     const QString path
-        = QFileDialog::getOpenFileName(parent_, caption, recent_.startFolder(caption, directory), joined(filters));
+        = QFileDialog::getOpenFileName(owner(), caption, recent_.startFolder(caption, directory), joined(filters));
     if (path.isEmpty())
         return std::nullopt;
     recent_.remember(caption, path);
@@ -76,7 +89,7 @@ std::optional<QString> QtDialogs::openFile(const QString& caption, const QString
 QStringList QtDialogs::openFiles(const QString& caption, const QString& directory, const QStringList& filters)
 {
     const QStringList paths
-        = QFileDialog::getOpenFileNames(parent_, caption, recent_.startFolder(caption, directory), joined(filters));
+        = QFileDialog::getOpenFileNames(owner(), caption, recent_.startFolder(caption, directory), joined(filters));
     if (!paths.isEmpty())
         recent_.remember(caption, paths.first());
     return paths;
@@ -84,7 +97,7 @@ QStringList QtDialogs::openFiles(const QString& caption, const QString& director
 
 std::optional<SaveFileAnswer> QtDialogs::saveFile(const SaveFileRequest& request)
 {
-    QFileDialog dialog(parent_, request.title, recent_.startFolder(request.title, request.directory));
+    QFileDialog dialog(owner(), request.title, recent_.startFolder(request.title, request.directory));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     // Every caller asks about the file it will really write (often a numbered
     // name, not the one typed): the chooser's own question would ask twice, or
@@ -108,7 +121,7 @@ std::optional<SaveFileAnswer> QtDialogs::saveFile(const SaveFileRequest& request
 
 std::optional<QColor> QtDialogs::color(const QColor& initial)
 {
-    const QColor chosen = QColorDialog::getColor(initial, parent_);
+    const QColor chosen = QColorDialog::getColor(initial, owner());
     if (!chosen.isValid())
         return std::nullopt;
     return chosen;
@@ -116,7 +129,7 @@ std::optional<QColor> QtDialogs::color(const QColor& initial)
 
 std::optional<QString> QtDialogs::folder(const QString& caption, const QString& directory)
 {
-    const QString path = QFileDialog::getExistingDirectory(parent_, caption, recent_.startFolder(caption, directory));
+    const QString path = QFileDialog::getExistingDirectory(owner(), caption, recent_.startFolder(caption, directory));
     if (path.isEmpty())
         return std::nullopt;
     recent_.remember(caption, path);

@@ -39,6 +39,11 @@ public:
     std::optional<QString> folder(const QString& title, const QString& directory) override;
 
 private:
+    // The window a dialog opens over: a dialog already open, else a window
+    // that stays on top (the dialog would open hidden behind it otherwise),
+    // else the window the user works in, else the given parent.
+    QWidget* owner() const;
+
     QPointer<QWidget> parent_;
     RecentFolders recent_;
 };

@@ -1,4 +1,5 @@
-// File choosers start in the folder they last chose from, per chooser.
+// File choosers start in the folder they last chose from, per chooser; the
+// program's dialogs open where the user can see them.
 #include "platform/ui/qt_dialogs.h"
 #include "test_support.h"
 
@@ -43,4 +44,34 @@ TEST(QtDialogs, SaveChooserLeavesTheReplaceQuestionToTheCaller)
     request.filters = {QStringLiteral("GIF Image (*.gif)")};
     EXPECT_FALSE(dialogs.saveFile(request));
     EXPECT_FALSE(askedItself);
+}
+
+// A window that stays on top (the video window once it shows a picture)
+// covers every ordinary window: a chooser or message opened for the main
+// window must come up over it, not hidden behind it.
+TEST(QtDialogs, OpenOverAWindowThatStaysOnTop)
+{
+    QWidget main;
+    main.show();
+    QWidget video(&main, Qt::Window | Qt::WindowStaysOnTopHint);
+    QtDialogs dialogs(&main);
+    for (const bool videoShown : {true, false}) {
+        SCOPED_TRACE(videoShown ? "video shown" : "video hidden");
+        video.setVisible(videoShown);
+        QWidget* expected = videoShown ? &video : &main;
+        QList<QWidget*> owners;
+        const auto closeNextModal = [&owners] {
+            QTimer::singleShot(0, [&owners] {
+                QWidget* modal = QApplication::activeModalWidget();
+                ASSERT_NE(modal, nullptr);
+                owners.append(modal->parentWidget());
+                modal->close();
+            });
+        };
+        closeNextModal();
+        EXPECT_FALSE(dialogs.openFile(QStringLiteral("Open"), QString(), {QStringLiteral("All files (*)")}));
+        closeNextModal();
+        dialogs.warning(QStringLiteral("Out of range."));
+        EXPECT_EQ(owners, (QList<QWidget*>{expected, expected}));
+    }
 }
