@@ -95,8 +95,8 @@ void TfAviCreator::connectControls()
     // pointer, or after the last one.
     new FileDrop(slideView_->viewport(), [](const QString& path) { return ImageFile::canLoad(path); },
                  [this](const QStringList& paths, QPoint position) {
-                     const QModelIndex under = slideView_->indexAt(position);
-                     insertFiles(under.isValid() ? under.row() : slides_.count(), paths);
+                     const int under = slideView_->indexAt(position);
+                     insertFiles(under >= 0 ? under : slides_.count(), paths);
                  });
 
     connect(effect_, &QComboBox::currentIndexChanged, this, [this](int kind) {

@@ -98,10 +98,9 @@ TEST_F(WiringTest, CapturedFramesAreLoadedBeforeAnEditAndTheHighlightedOneOpensO
         EXPECT_EQ(ImageFile::load(form.frameStore().framePath(i)).size(), QSize(64, 48)) << i;
 
     ASSERT_EQ(thumbnails().selectedIndex(), 1);
-    QListWidgetItem* highlighted = thumbnails().item(1);
-    thumbnails().scrollToItem(highlighted);
+    thumbnails().scrollToIndex(1);
     QTest::mouseClick(thumbnails().viewport(), Qt::LeftButton, {},
-                      thumbnails().visualItemRect(highlighted).center());
+                      thumbnails().itemRect(1).center());
     EXPECT_EQ(page.editorIndex(), 1);
 }
 

@@ -39,12 +39,11 @@ TEST(ThumbnailView, OnlyTheUsersPicksAreReported)
 
     for (int i = 0; i < 3; ++i)
         view.addThumbnail(test::patternImage(64, 48, i), QString::number(i));
-    const QRect second = view.visualItemRect(view.item(1));
+    const QRect second = view.itemRect(1);
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, second.center());
     QTest::keyClick(view.viewport(), Qt::Key_Down);
     EXPECT_EQ(picked, (QList<int>{1, 2}));
     EXPECT_EQ(view.selectedIndex(), 2);
-    EXPECT_EQ(view.selectionMode(), QAbstractItemView::SingleSelection);
 }
 
 TEST(ThumbnailView, SelectedItemHasANavyFrame)
@@ -54,7 +53,7 @@ TEST(ThumbnailView, SelectedItemHasANavyFrame)
     view.show();
     view.addThumbnail(test::patternImage(64, 48), QStringLiteral("one"));
     view.selectIndex(0);
-    const QRect cell = view.visualItemRect(view.item(0));
+    const QRect cell = view.itemRect(0);
     const QImage shown = view.viewport()->grab().toImage();
     EXPECT_EQ(QColor(shown.pixel(cell.left() + 2, cell.center().y())), QColor(0, 0, 128));
 }
