@@ -4,6 +4,7 @@
 #include "app/image_editor_wiring.h"
 #include "app/main_window.h"
 #include "app/video_wiring.h"
+#include "frames/editor_view.h"
 #include "frames/frame_store.h"
 #include "frames/frame_store_panel.h"
 #include "frames/image_editor_page.h"
@@ -63,8 +64,8 @@ TEST_F(WiringTest, EditorPageFollowsSelectionRemovalAndPageSwitch)
     ImageEditorPage& page = InstallImageEditor(form);
     EXPECT_EQ(form.pageContent(TForm1::ImageEditorPage), &page);
     addFrames(3);
-    EXPECT_EQ(page.editorIndex(), 0);  // a new frame points the editor at the first frame
-
+    emit thumbnails().userSelected(1);
+    EXPECT_EQ(page.editorIndex(), 1);
     emit thumbnails().userSelected(2);
     EXPECT_EQ(page.editorIndex(), 2);
     EXPECT_EQ(page.editorBaseSize(), QSize(64, 48));
@@ -79,6 +80,26 @@ TEST_F(WiringTest, EditorPageFollowsSelectionRemovalAndPageSwitch)
 
     form.frameStore().removeAllFrames();
     EXPECT_EQ(page.editorIndex(), -1);
+}
+
+// A range capture adds frame after frame while events run: each new
+// thumbnail is highlighted, and the editor shows the highlighted frame, not
+// the first one, so "Apply" changes the frame the user sees marked.
+TEST_F(WiringTest, TheEditorShowsTheFrameACaptureHighlighted)
+{
+    ImageEditorPage& page = InstallImageEditor(form);
+    form.show();
+    control<QTabWidget>("PageControl2")->setCurrentIndex(TForm1::ImageEditorPage);
+    addFrames(1);
+    for (int i = 1; i < 4; ++i) {
+        form.frameStore().addFrame(test::patternImage(80 + i, 40, i + 1), QStringLiteral("f%1").arg(i));
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(thumbnails().selectedIndex(), 3);
+    EXPECT_EQ(page.editorIndex(), 3);
+    EXPECT_EQ(form.frameStore().editorIndex(), 3);
+    EXPECT_EQ(test::imageDifference(test::patternImage(83, 40, 4), page.frameEditor()->picture()), "");
+    EXPECT_EQ(page.editorBaseSize(), QSize(83, 40));
 }
 
 // Frames captured while the editor page shows: the editor loads the frame it
