@@ -219,9 +219,11 @@ void ThumbnailView::updateRow(int index)
         viewport()->update(cell);
 }
 
-void ThumbnailView::scrollContentsBy(int, int)
+// What stays on screen is moved, not painted again: following the newest of
+// many added frames then paints one row per frame.
+void ThumbnailView::scrollContentsBy(int dx, int dy)
 {
-    viewport()->update();
+    viewport()->scroll(dx, dy);
 }
 
 void ThumbnailView::resizeEvent(QResizeEvent* event)
