@@ -3,6 +3,7 @@
 #include "platform/ui/thumbnail_reduction.h"
 
 #include <algorithm>
+#include <climits>
 
 #include <QHelpEvent>
 #include <QKeyEvent>
