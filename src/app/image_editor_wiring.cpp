@@ -53,13 +53,12 @@ void followFrameStore(FrameStore& store, ImageEditorPage& page)
     });
     QObject::connect(&store, &FrameStore::editorBlankRequested, &page, &ImageEditorPage::blank);
     QObject::connect(&store, &FrameStore::editorOptionPageRequested, &page, &ImageEditorPage::optionSwitch);
-    // A new frame's thumbnail is highlighted, so the editor opens that frame:
+    // A new frame's thumbnail is highlighted, so the editor follows it:
     // after a range capture, what the user sees highlighted is what "Apply"
     // changes.
     QObject::connect(&store, &FrameStore::frameAdded, &page, [&store, &page](int index) {
         store.setEditorIndex(index);
-        page.setEditorIndex(index);
-        page.openFrameInEditor();
+        page.frameAdded(index);
     });
 }
 

@@ -112,9 +112,10 @@ TEST_F(WiringTest, CapturedFramesAreLoadedBeforeAnEditAndTheHighlightedOneOpensO
     form.show();
     control<QTabWidget>("PageControl2")->setCurrentIndex(TForm1::ImageEditorPage);
     addFrames(2);
-    EXPECT_EQ(page.editorBaseSize(), QSize(64, 48));
+    // No events run in between: the edit loads the frame itself.
     control<QComboBox>("cbOption")->setCurrentText(QStringLiteral("Resize"));
     control<QPushButton>("btApplyAll")->click();
+    EXPECT_EQ(page.editorBaseSize(), QSize(64, 48));
     for (int i = 0; i < 2; ++i)
         EXPECT_EQ(ImageFile::load(form.frameStore().framePath(i)).size(), QSize(64, 48)) << i;
 
