@@ -4,7 +4,7 @@
 // a list jumps to random scroll positions.
 #include "platform/ui/dialogs.h"
 
-#include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -66,7 +66,7 @@ struct Stall {
 
 // The longest time (wall clock and processor) that one jump of the list to a
 // random position and its repaint took.
-inline Stall worstScrollStall(QAbstractItemView& view, int jumps = 100)
+inline Stall worstScrollStall(QAbstractScrollArea& view, int jumps = 100)
 {
     QScrollBar* bar = view.verticalScrollBar();
     QRandomGenerator random(7);

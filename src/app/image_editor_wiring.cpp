@@ -53,7 +53,13 @@ void followFrameStore(FrameStore& store, ImageEditorPage& page)
     });
     QObject::connect(&store, &FrameStore::editorBlankRequested, &page, &ImageEditorPage::blank);
     QObject::connect(&store, &FrameStore::editorOptionPageRequested, &page, &ImageEditorPage::optionSwitch);
-    QObject::connect(&store, &FrameStore::frameAdded, &page, [&page] { page.frameAdded(); });
+    // A new frame's thumbnail is highlighted, so the editor follows it:
+    // after a range capture, what the user sees highlighted is what "Apply"
+    // changes.
+    QObject::connect(&store, &FrameStore::frameAdded, &page, [&store, &page](int index) {
+        store.setEditorIndex(index);
+        page.frameAdded(index);
+    });
 }
 
 } // namespace

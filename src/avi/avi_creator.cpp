@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,6 +41,21 @@ QStringList insertFilters()
             QStringLiteral("WMF files (*.wmf)"), QStringLiteral("EMF files (*.emf)"),
             QStringLiteral("ICO files (*.ico)"), QStringLiteral("CUR files (*.cur)"),
             QStringLiteral("PSD files (*.psd)")};
+}
+
+// `report` called at most every 50 ms, and for the last step: letting events
+// run after each of a thousand pictures repainted the growing list a thousand
+// times, and the bar moves as smoothly this way.
+ProgressReport AtMostEvery50Ms(ProgressReport report)
+{
+    if (!report)
+        return report;
+    return [report = std::move(report), clock = QElapsedTimer()](int64_t done, int64_t total) mutable {
+        if (clock.isValid() && !clock.hasExpired(50) && done < total)
+            return true;
+        clock.start();
+        return report(done, total);
+    };
 }
 
 } // namespace
@@ -95,8 +111,8 @@ void TfAviCreator::connectControls()
     // pointer, or after the last one.
     new FileDrop(slideView_->viewport(), [](const QString& path) { return ImageFile::canLoad(path); },
                  [this](const QStringList& paths, QPoint position) {
-                     const QModelIndex under = slideView_->indexAt(position);
-                     insertFiles(under.isValid() ? under.row() : slides_.count(), paths);
+                     const int under = slideView_->indexAt(position);
+                     insertFiles(under >= 0 ? under : slides_.count(), paths);
                  });
 
     connect(effect_, &QComboBox::currentIndexChanged, this, [this](int kind) {
@@ -160,7 +176,7 @@ void TfAviCreator::insertFiles(int at, const QStringList& files)
     SlideInsertion inserted;
     try {
         inserted = InsertSlideFiles(slides_, at, files, defaultsForNewSlides(),
-                                    LoadSlidePicture, thumbnail, ScaledBarProgressReport(bar));
+                                    LoadSlidePicture, thumbnail, AtMostEvery50Ms(ScaledBarProgressReport(bar)));
     } catch (const KelvaraError& failure) {
         dialogs_.error(failure.message());
     }
@@ -178,7 +194,8 @@ void TfAviCreator::ImportGifProject(const GifProjectFrames& gif, const ProgressR
     };
     SlideInsertion imported;
     try {
-        imported = ImportGifFrames(slides_, gif, defaultsForNewSlides(), LoadSlidePicture, thumbnail, progress);
+        imported = ImportGifFrames(slides_, gif, defaultsForNewSlides(), LoadSlidePicture, thumbnail,
+                                   AtMostEvery50Ms(progress));
     } catch (const KelvaraError& failure) {
         dialogs_.error(failure.message());
     }

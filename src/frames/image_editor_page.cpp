@@ -28,7 +28,9 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -399,11 +401,16 @@ void ImageEditorPage::blank()
     loadedFile_.clear();
 }
 
-void ImageEditorPage::frameAdded()
+void ImageEditorPage::frameAdded(int index)
 {
-    editorIndex_ = 0;
-    if (loadedFile_ != currentFile())
-        openFrameInEditor();
+    editorIndex_ = index;
+    if (std::exchange(openQueued_, true))
+        return;
+    QTimer::singleShot(0, this, [this] {
+        openQueued_ = false;
+        if (loadedFile_ != currentFile())
+            openFrameInEditor();
+    });
 }
 
 bool ImageEditorPage::frameLoaded()

@@ -54,10 +54,11 @@ public:
     // exist: the user selected thumbnail index; the main window switched to
     // this page (which always opens the first frame).
     void frameSelected(int index);
-    // A frame was added: the editor points at the first frame and loads it
-    // unless it already shows it, so an edit never starts from the sizes of
-    // no frame at all.
-    void frameAdded();
+    // A frame was added and its thumbnail highlighted: the editor points at
+    // it and shows it. A range capture adds frames faster than anyone looks
+    // at them, so the picture is loaded once the queued events have run, not
+    // once per frame; an edit loads it first anyway (frameLoaded).
+    void frameAdded(int index);
     void pageShown();
 
     // The operation the shown page describes with its current values.
@@ -109,6 +110,7 @@ private:
     bool cropDrag_ = false;
     bool quiet_ = false;
     bool followingAspect_ = false; // the other size field is being set
+    bool openQueued_ = false;      // a new frame waits to be shown
 
     EditorView* view_;
     QComboBox* zoom_;

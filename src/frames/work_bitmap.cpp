@@ -7,11 +7,34 @@
 #include <QFile>
 #include <QImageReader>
 #include <cmath>
+#include <optional>
 
 namespace {
 
 // The largest frame we agree to decode from the work folder (pixels).
 constexpr qint64 kMaxPixels = qint64(1) << 28;
+
+// The work folder's own bitmaps through our decoder, which reads whole rows
+// from the mapped file: Qt's reader took several times as long, and every
+// thumbnail scrolled into view of a long frame list is made from one.
+// nullopt for the other bitmap variants; a null picture for a damaged file.
+std::optional<QImage> decodeOwnBitmap(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QImage();
+    const qint64 size = file.size();
+    const uchar* data = size > 0 ? file.map(0, size) : nullptr;
+    if (!data)
+        return std::nullopt;
+    try {
+        const std::optional<QImage> picture = BmpCodec::decode(data, size, path);
+        // The format the general reader gives, which the frames' users expect.
+        return picture ? std::optional(picture->convertToFormat(QImage::Format_RGB32)) : std::nullopt;
+    } catch (const KelvaraError&) {
+        return QImage();
+    }
+}
 
 } // namespace
 
@@ -28,6 +51,8 @@ void WriteWorkBitmap(const QImage& picture, const QString& path)
 
 QImage ReadWorkBitmap(const QString& path)
 {
+    if (std::optional<QImage> own = decodeOwnBitmap(path))
+        return *own;
     QImageReader reader(path, "BMP");
     const QSize size = reader.size();
     if (!size.isValid() || qint64(size.width()) * size.height() > kMaxPixels)

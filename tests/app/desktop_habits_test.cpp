@@ -151,7 +151,7 @@ TEST_F(DesktopHabits, PicturesDroppedOnTheAviCreatorsListGoInAtTheDropPoint)
     ASSERT_TRUE(dropFiles(list->viewport(), {a, b}, QPoint(5, list->viewport()->height() - 2)));
     ASSERT_TRUE(test::waitUntil([&] { return creator.slides().count() == 2; }));
     // On the second slide: in front of it.
-    ASSERT_TRUE(dropFiles(list->viewport(), {c, d}, list->visualItemRect(list->item(1)).center()));
+    ASSERT_TRUE(dropFiles(list->viewport(), {c, d}, list->itemRect(1).center()));
     ASSERT_TRUE(test::waitUntil([&] { return creator.slides().count() == 4; }));
 
     QStringList order;

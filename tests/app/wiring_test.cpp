@@ -4,6 +4,7 @@
 #include "app/image_editor_wiring.h"
 #include "app/main_window.h"
 #include "app/video_wiring.h"
+#include "frames/editor_view.h"
 #include "frames/frame_store.h"
 #include "frames/frame_store_panel.h"
 #include "frames/image_editor_page.h"
@@ -63,8 +64,8 @@ TEST_F(WiringTest, EditorPageFollowsSelectionRemovalAndPageSwitch)
     ImageEditorPage& page = InstallImageEditor(form);
     EXPECT_EQ(form.pageContent(TForm1::ImageEditorPage), &page);
     addFrames(3);
-    EXPECT_EQ(page.editorIndex(), 0);  // a new frame points the editor at the first frame
-
+    emit thumbnails().userSelected(1);
+    EXPECT_EQ(page.editorIndex(), 1);
     emit thumbnails().userSelected(2);
     EXPECT_EQ(page.editorIndex(), 2);
     EXPECT_EQ(page.editorBaseSize(), QSize(64, 48));
@@ -81,6 +82,26 @@ TEST_F(WiringTest, EditorPageFollowsSelectionRemovalAndPageSwitch)
     EXPECT_EQ(page.editorIndex(), -1);
 }
 
+// A range capture adds frame after frame while events run: each new
+// thumbnail is highlighted, and the editor shows the highlighted frame, not
+// the first one, so "Apply" changes the frame the user sees marked.
+TEST_F(WiringTest, TheEditorShowsTheFrameACaptureHighlighted)
+{
+    ImageEditorPage& page = InstallImageEditor(form);
+    form.show();
+    control<QTabWidget>("PageControl2")->setCurrentIndex(TForm1::ImageEditorPage);
+    addFrames(1);
+    for (int i = 1; i < 4; ++i) {
+        form.frameStore().addFrame(test::patternImage(80 + i, 40, i + 1), QStringLiteral("f%1").arg(i));
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(thumbnails().selectedIndex(), 3);
+    EXPECT_EQ(page.editorIndex(), 3);
+    EXPECT_EQ(form.frameStore().editorIndex(), 3);
+    EXPECT_EQ(test::imageDifference(test::patternImage(83, 40, 4), page.frameEditor()->picture()), "");
+    EXPECT_EQ(page.editorBaseSize(), QSize(83, 40));
+}
+
 // Frames captured while the editor page shows: the editor loads the frame it
 // points at, so "Apply All" straight away resizes to the frames' own size
 // instead of the 1 x 1 of an editor that never loaded anything; a click on
@@ -91,17 +112,17 @@ TEST_F(WiringTest, CapturedFramesAreLoadedBeforeAnEditAndTheHighlightedOneOpensO
     form.show();
     control<QTabWidget>("PageControl2")->setCurrentIndex(TForm1::ImageEditorPage);
     addFrames(2);
-    EXPECT_EQ(page.editorBaseSize(), QSize(64, 48));
+    // No events run in between: the edit loads the frame itself.
     control<QComboBox>("cbOption")->setCurrentText(QStringLiteral("Resize"));
     control<QPushButton>("btApplyAll")->click();
+    EXPECT_EQ(page.editorBaseSize(), QSize(64, 48));
     for (int i = 0; i < 2; ++i)
         EXPECT_EQ(ImageFile::load(form.frameStore().framePath(i)).size(), QSize(64, 48)) << i;
 
     ASSERT_EQ(thumbnails().selectedIndex(), 1);
-    QListWidgetItem* highlighted = thumbnails().item(1);
-    thumbnails().scrollToItem(highlighted);
+    thumbnails().scrollToIndex(1);
     QTest::mouseClick(thumbnails().viewport(), Qt::LeftButton, {},
-                      thumbnails().visualItemRect(highlighted).center());
+                      thumbnails().itemRect(1).center());
     EXPECT_EQ(page.editorIndex(), 1);
 }
 

@@ -172,6 +172,30 @@ TEST(WorkBitmap, ReadingAMissingOrCorruptFrameGivesNoPicture)
     EXPECT_TRUE(ReadWorkBitmap(dir.file(QStringLiteral("bad.bmp"))).isNull());
 }
 
+// Frames are read back as the general reader gives them, from
+// our own bitmaps and from bitmap variants other programs write; a frame cut
+// short reads as no picture rather than one half garbage.
+TEST(WorkBitmap, ReadsOwnAndOtherBitmapsAndRefusesATruncatedOne)
+{
+    test::ScratchDir dir;
+    const QImage picture = test::patternImage(13, 7, 3);
+    const QString own = dir.file(QStringLiteral("0.bmp"));
+    WriteWorkBitmap(picture, own);
+    const QString indexed = dir.file(QStringLiteral("1.bmp"));
+    ASSERT_TRUE(picture.convertToFormat(QImage::Format_Indexed8).save(indexed, "BMP"));
+    for (const QString& path : {own, indexed}) {
+        const QImage read = ReadWorkBitmap(path);
+        const QImage expected = QImageReader(path, "BMP").read();
+        EXPECT_EQ(read.format(), expected.format()) << path.toStdString();
+        EXPECT_EQ(test::imageDifference(expected, read), "") << path.toStdString();
+    }
+    EXPECT_EQ(test::imageDifference(picture, ReadWorkBitmap(own)), "");
+
+    QFile file(own);
+    ASSERT_TRUE(file.resize(file.size() - 10));
+    EXPECT_TRUE(ReadWorkBitmap(own).isNull());
+}
+
 // A frame left by a program that died is checked by its header alone; the
 // reasons given must be the ones a full read of the same file gives.
 TEST(WorkBitmap, ProblemsFoundInTheHeaderAreTheDecodersOwn)
