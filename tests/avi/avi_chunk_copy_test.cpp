@@ -44,7 +44,7 @@ void rewriteVideo(const QString& source, const QString& target, int64_t partLimi
     RangeCopier copier(input.handle(), source);
     AviCopyWriter writer(*map, streams[0], output.handle(), target, partLimit);
     EXPECT_TRUE(writer.extended());
-    for (size_t i = 0; i < map->video.size(); ++i)
+    while (!writer.done())
         writer.add(copier);
     writer.finish();
     output.commit();

@@ -11,6 +11,7 @@
 #include <functional>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -110,9 +111,27 @@ public:
     }
 
 private:
-    // A file is read with pread, one call per chunk header instead of a
-    // seek and a read: a large file has a hundred thousand of them.
+    // Chunk headers are read through a window of the file: one read covers
+    // the headers of a run of small chunks (audio, index entries), and a
+    // large file has a hundred thousand headers.
+    static constexpr qint64 kWindowBytes = 16 << 10;
+
     qint64 read(qint64 offset, void* into, qint64 size)
+    {
+        if (size > kWindowBytes)
+            return readFile(offset, into, size);
+        if (offset < windowStart_ || offset + size > windowStart_ + windowSize_) {
+            window_.resize(size_t(kWindowBytes));
+            windowStart_ = offset;
+            windowSize_ = std::max<qint64>(readFile(offset, window_.data(), kWindowBytes), 0);
+        }
+        const qint64 got = std::clamp<qint64>(windowStart_ + windowSize_ - offset, 0, size);
+        std::memcpy(into, window_.data() + (offset - windowStart_), size_t(got));
+        return got;
+    }
+
+    // pread where the device is a file: no seek before each read.
+    qint64 readFile(qint64 offset, void* into, qint64 size)
     {
         if (const auto* file = qobject_cast<QFileDevice*>(&file_); file && file->handle() >= 0) {
             ssize_t done;
@@ -127,6 +146,9 @@ private:
     QString path_;
     QIODevice& file_;
     qint64 size_ = 0;
+    std::vector<uchar> window_;
+    qint64 windowStart_ = 0;
+    qint64 windowSize_ = 0;
 };
 
 // The stream number of a data chunk ("01wb" is stream 1), -1 for other chunks

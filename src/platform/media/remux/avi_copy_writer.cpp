@@ -190,7 +190,7 @@ void AviCopyWriter::writePartHeader(const Part& part)
     write(part.start, bytes);
 }
 
-void AviCopyWriter::add(RangeCopier& copier)
+size_t AviCopyWriter::add(RangeCopier& copier)
 {
     const Part& part = parts_[part_];
     if (next_ == part.first) {
@@ -199,22 +199,48 @@ void AviCopyWriter::add(RangeCopier& copier)
             writePartHeader(part);
     }
     const AviChunkRef& source = chunks_[next_];
-    const uint32_t id = outputId(source);
-    if (id == source.id) {   // the stored chunk header is the one to write
-        copier.copy(source.offset, fd_, name_, cursor_, 8 + int64_t(source.size));
+    const size_t last = runEnd(part);
+    if (outputId(source) == source.id) {   // the stored chunk headers are the ones to write
+        // Pad bytes inside the run come along; the last one is not needed.
+        const AviChunkRef& end = chunks_[last];
+        copier.copy(source.offset, fd_, name_, cursor_, end.data() + end.size - source.offset);
+        cursor_ += end.offset + stored(end) - source.offset;
     } else {
         QByteArray head;
-        append32(head, id);
+        append32(head, outputId(source));
         append32(head, source.size);
         write(cursor_, head);
         copier.copy(source.data(), fd_, name_, cursor_ + 8, source.size);
+        // A pad byte is skipped, not written: the file reads zero there.
+        cursor_ += stored(source);
     }
-    // A pad byte is skipped, not written: the file reads zero there.
-    cursor_ += stored(source);
-    if (++next_ == part.first + part.count) {
+    const size_t count = last - next_ + 1;
+    next_ += count;
+    if (next_ == part.first + part.count) {
         closePart(part);
         ++part_;
     }
+    return count;
+}
+
+// The last chunk of the run that starts at the next one: chunks of this
+// part whose stored headers are kept and that follow each other in the
+// source with nothing between, up to a size that keeps progress coming.
+size_t AviCopyWriter::runEnd(const Part& part) const
+{
+    constexpr int64_t kMaxRunBytes = 16 << 20;
+    const AviChunkRef& first = chunks_[next_];
+    if (outputId(first) != first.id)
+        return next_;
+    size_t last = next_;
+    for (; last + 1 < part.first + part.count; ++last) {
+        const AviChunkRef& chunk = chunks_[last];
+        const AviChunkRef& following = chunks_[last + 1];
+        if (outputId(following) != following.id || following.offset != chunk.offset + stored(chunk)
+            || following.offset + stored(following) - first.offset > kMaxRunBytes)
+            break;
+    }
+    return last;
 }
 
 // The part's standard index (OpenDML) and, in the first part, idx1.

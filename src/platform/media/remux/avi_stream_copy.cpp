@@ -196,7 +196,62 @@ bool AviStreamCopy::copy(const QString& videoPath, int videoFd, const QString& v
                     : d.copyPackets(videoPath, videoName, audio, report);
 }
 
-// Chunk by chunk in file order, so the source is read front to back.
+namespace {
+
+int64_t storedEnd(const AviChunkRef& chunk) { return chunk.data() + chunk.size + (chunk.size & 1); }
+
+// Hands the audio chunks to the sink in file order. Small chunks that follow
+// each other in the source (the usual two or three between two frames) are
+// read with one read and handed over from memory; a large one is moved by
+// the kernel.
+class AudioFeed {
+public:
+    AudioFeed(const std::vector<AviChunkRef>& chunks, RangeCopier& copier, AviStreamCopy::AudioSink* sink)
+        : chunks_(chunks), copier_(copier), sink_(sink)
+    {
+    }
+
+    // Every chunk that starts before `offset`.
+    void upTo(int64_t offset)
+    {
+        while (next_ < chunks_.size() && chunks_[next_].offset < offset) {
+            const size_t first = next_;
+            while (++next_ < chunks_.size() && chunks_[next_].offset == storedEnd(chunks_[next_ - 1])
+                   && storedEnd(chunks_[next_]) - chunks_[first].offset <= kRunBytes)
+                ;
+            if (sink_)
+                hand(first, next_);
+        }
+    }
+
+private:
+    static constexpr int64_t kRunBytes = 256 << 10;
+
+    void hand(size_t first, size_t end)
+    {
+        const AviChunkRef& head = chunks_[first];
+        if (end == first + 1 && head.size > kRunBytes) {
+            sink_->receiveFrom(copier_, head.data(), head.size);
+            return;
+        }
+        const AviChunkRef& last = chunks_[end - 1];
+        buffer_.resize(size_t(last.data() + last.size - head.offset));
+        copier_.read(head.offset, buffer_.data(), int64_t(buffer_.size()));
+        for (size_t i = first; i < end; ++i)
+            sink_->receive(reinterpret_cast<const uint8_t*>(buffer_.data() + (chunks_[i].data() - head.offset)),
+                           chunks_[i].size);
+    }
+
+    const std::vector<AviChunkRef>& chunks_;
+    RangeCopier& copier_;
+    AviStreamCopy::AudioSink* sink_;
+    size_t next_ = 0;
+    std::vector<char> buffer_;
+};
+
+} // namespace
+
+// In file order, so the source is read front to back.
 bool AviStreamCopy::Impl::copyChunks(int videoFd, const QString& videoName, AudioSink* audio,
                                      const ProgressReport& report)
 {
@@ -204,25 +259,19 @@ bool AviStreamCopy::Impl::copyChunks(int videoFd, const QString& videoName, Audi
     openSource(file);
     RangeCopier copier(file.handle(), source);
     AviCopyWriter writer(*chunks, streams[size_t(video)], videoFd, videoName);
+    AudioFeed sound(chunks->audio, copier, audio);
     const AVRational frameTime = input->streams[video]->time_base;
     const int64_t total = duration();
     if (!ReportProgress(report, 0, total))
         return false;
     const std::vector<AviChunkRef>& frames = chunks->video;
-    const std::vector<AviChunkRef>& sound = chunks->audio;
-    size_t next = 0;   // the next audio chunk
-    const auto audioUpTo = [&](int64_t offset) {
-        for (; next < sound.size() && sound[next].offset < offset; ++next)
-            if (audio)
-                audio->receiveFrom(copier, sound[next].data(), sound[next].size);
-    };
-    for (size_t frame = 0; frame < frames.size(); ++frame) {
-        audioUpTo(frames[frame].offset);
-        writer.add(copier);
-        if (!ReportProgress(report, toMediaTime(int64_t(frame) + 1, frameTime), total))
+    for (size_t frame = 0; frame < frames.size();) {
+        sound.upTo(frames[frame].offset);
+        frame += writer.add(copier);
+        if (!ReportProgress(report, toMediaTime(int64_t(frame), frameTime), total))
             return false;
     }
-    audioUpTo(std::numeric_limits<int64_t>::max());
+    sound.upTo(std::numeric_limits<int64_t>::max());
     writer.finish();
     return true;
 }
