@@ -70,7 +70,8 @@ private:
     void closePart(const Part& part);
     void write(int64_t offset, const QByteArray& bytes);
 
-    const std::vector<AviChunkRef>& chunks_;
+    const AviChunkList& chunks_;
+    mutable AviChunkList::Cursor reader_;   // for the passes over the chunks, one at a time
     QByteArray mainHeader_;
     QByteArray streamHeader_;
     QByteArray format_;

@@ -236,15 +236,13 @@ bool AviStreamCopy::copy(const QString& videoPath, int videoFd, const QString& v
 
 namespace {
 
-int64_t storedEnd(const AviChunkRef& chunk) { return chunk.data() + chunk.size + (chunk.size & 1); }
-
 // Hands the audio chunks to the sink in file order. Small chunks that follow
 // each other in the source (the usual two or three between two frames) are
 // read with one read and handed over from memory; a large one is moved by
 // the kernel.
 class AudioFeed {
 public:
-    AudioFeed(const std::vector<AviChunkRef>& chunks, RangeCopier& copier, AviStreamCopy::AudioSink* sink)
+    AudioFeed(const AviChunkList& chunks, RangeCopier& copier, AviStreamCopy::AudioSink* sink)
         : chunks_(chunks), copier_(copier), sink_(sink)
     {
     }
@@ -252,11 +250,12 @@ public:
     // Every chunk that starts before `offset`.
     void upTo(int64_t offset)
     {
-        while (next_ < chunks_.size() && chunks_[next_].offset < offset) {
+        while (next_ < chunks_.size() && reader_[next_].offset < offset) {
             const size_t first = next_;
-            while (++next_ < chunks_.size() && chunks_[next_].offset == storedEnd(chunks_[next_ - 1])
-                   && storedEnd(chunks_[next_]) - chunks_[first].offset <= kRunBytes)
-                ;
+            const int64_t start = reader_[first].offset;
+            for (int64_t end = reader_[first].storedEnd(); ++next_ < chunks_.size(); end = reader_[next_].storedEnd())
+                if (reader_[next_].offset != end || reader_[next_].storedEnd() - start > kRunBytes)
+                    break;
             if (sink_)
                 hand(first, next_);
         }
@@ -267,20 +266,22 @@ private:
 
     void hand(size_t first, size_t end)
     {
-        const AviChunkRef& head = chunks_[first];
+        const AviChunkRef head = reader_[first];
         if (end == first + 1 && head.size > kRunBytes) {
             sink_->receiveFrom(copier_, head.data(), head.size);
             return;
         }
-        const AviChunkRef& last = chunks_[end - 1];
+        const AviChunkRef last = reader_[end - 1];
         buffer_.resize(size_t(last.data() + last.size - head.offset));
         copier_.read(head.offset, buffer_.data(), int64_t(buffer_.size()));
-        for (size_t i = first; i < end; ++i)
-            sink_->receive(reinterpret_cast<const uint8_t*>(buffer_.data() + (chunks_[i].data() - head.offset)),
-                           chunks_[i].size);
+        for (size_t i = first; i < end; ++i) {
+            const AviChunkRef chunk = reader_[i];
+            sink_->receive(reinterpret_cast<const uint8_t*>(buffer_.data() + (chunk.data() - head.offset)), chunk.size);
+        }
     }
 
-    const std::vector<AviChunkRef>& chunks_;
+    const AviChunkList& chunks_;
+    AviChunkList::Cursor reader_{chunks_};
     RangeCopier& copier_;
     AviStreamCopy::AudioSink* sink_;
     size_t next_ = 0;
@@ -302,8 +303,8 @@ bool AviStreamCopy::Impl::copyChunks(int videoFd, const QString& videoName, Audi
     const int64_t total = duration();
     if (!ReportProgress(report, 0, total))
         return false;
-    const std::vector<AviChunkRef>& frames = chunks->video;
-    for (size_t frame = 0; frame < frames.size();) {
+    AviChunkList::Cursor frames(chunks->video);
+    for (size_t frame = 0; frame < chunks->video.size();) {
         sound.upTo(frames[frame].offset);
         frame += writer.add(copier);
         if (!ReportProgress(report, toMediaTime(int64_t(frame), time), total))
