@@ -41,16 +41,18 @@ std::optional<std::vector<uint64_t>> MeasureAviStreams(QIODevice& device, const 
                                                        const ChunkWalkGoOn& goOn = {});
 
 // Where every chunk of one video and one audio stream lies, for a copy that
-// moves the payloads straight from file to file.
+// moves the payloads straight from file to file. The lists of chunks are
+// mostly in a temporary file: memory does not grow with the file.
 struct AviChunkMap {
-    QByteArray mainHeader;            // the "avih" chunk as stored
-    AviChunkList video;   // in file order
-    AviChunkList audio;   // in file order
+    QByteArray mainHeader;   // the "avih" chunk as stored
+    AviChunkList video;      // in file order
+    AviChunkList audio;      // in file order
     uint64_t audioBytes = 0;
     // Every video chunk is a frame ("##dc" or "##db") that an index of the
-    // file (idx1 or OpenDML's ix##) lists with its key-frame flag, and every
-    // audio chunk is a "##wb". Only then can the chunks be copied as they
-    // are; otherwise `video` and `audio` may be incomplete.
+    // file (idx1 or OpenDML's ix##, each in file order) lists with its
+    // key-frame flag, and every audio chunk is a "##wb". Only then can the
+    // chunks be copied as they are; otherwise `video` and `audio` may be
+    // incomplete.
     bool copyable = false;
 };
 
