@@ -10,10 +10,15 @@
 # Defaults: build, 5 runs, 2048 MB. The source is generated once and kept in
 # $BENCH_DIR (default ${TMPDIR:-/tmp}/kelvara-split-bench); outputs go beside
 # it and are removed after each run. Every command runs once untimed first so
-# the page cache is warm, and each timed run starts after a sync. Prints the
-# median wall time, the median maximum resident set size (/usr/bin/time -v)
-# and the ratios to ffmpeg and to cp, with the load average before and after
-# (a busy machine stretches every row).
+# the page cache is warm, and each timed run starts after a sync. Every
+# command is timed up to its outputs being on the disk: kelvara-cli flushes
+# its own before publishing them, ffmpeg and cp are followed by `sync FILE...`
+# (fsync of just those files) inside the timed part. Prints the median wall
+# time, CPU time and maximum resident set size (/usr/bin/time -v) and the
+# ratios to ffmpeg and to cp, with the load average before and after (a busy
+# machine stretches every row). Afterwards, untimed, checks kelvara-cli's
+# outputs: the video packets' checksums against the source's, the WAV data
+# against the source's audio packets.
 set -euo pipefail
 
 build=${1:-build}
@@ -46,8 +51,12 @@ run_kelvara() { "$cli" split-avi "$source" --video "$dir/out_v.avi" --audio "$di
 run_ffmpeg() {
     ffmpeg -hide_banner -loglevel error -y -i "$source" -map 0:v -c copy "$dir/out_v.avi" \
         -map 0:a -c copy "$dir/out_a.wav"
+    sync "$dir/out_v.avi" "$dir/out_a.wav"
 }
-run_cp() { cp "$source" "$dir/out_copy.avi"; }
+run_cp() {
+    cp "$source" "$dir/out_copy.avi"
+    sync "$dir/out_copy.avi"
+}
 export -f run_kelvara run_ffmpeg run_cp
 export cli source dir
 
@@ -67,7 +76,7 @@ time_once() {
 # The median of column $2 of $dir/$1.times.
 median() { awk -v c="$2" '{ print $c }' "$dir/$1.times" | sort -g | sed -n "$(((runs + 1) / 2))p"; }
 
-echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
+echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 commands=(run_kelvara run_ffmpeg run_cp)
 for name in "${commands[@]}"; do
     rm -f "$dir/$name.times"
@@ -88,6 +97,29 @@ row() {
         "$(bc -l <<<"$2 / $c_wall")" "$3" "$(bc -l <<<"$4 / 1024")"
 }
 row "kelvara-cli split-avi" "$k_wall" "$k_cpu" "$k_rss"
-row "ffmpeg -c copy" "$f_wall" "$f_cpu" "$f_rss"
-row "cp" "$c_wall" "$c_cpu" "$c_rss"
+row "ffmpeg -c copy + sync" "$f_wall" "$f_cpu" "$f_rss"
+row "cp + sync" "$c_wall" "$c_cpu" "$c_rss"
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
+
+# Untimed: are kelvara-cli's outputs right? The video packets must be the
+# source's (same checksums, same key-frame flags), the WAV data the source's
+# audio packets end to end.
+cleanup
+run_kelvara
+packets() { ffprobe -v error -select_streams "$2" -show_packets -show_data_hash md5 \
+    -show_entries packet=size,flags,data_hash -of csv=p=0 "$1" | md5sum; }
+status=0
+if [[ $(packets "$source" v:0) == $(packets "$dir/out_v.avi" v:0) ]]; then
+    echo "video packets: identical to the source's"
+else
+    echo "video packets: DIFFERENT from the source's"; status=1
+fi
+# The WAV header is 28 bytes plus the format block, whose size is at byte 16.
+wav_header=$((28 + $(od -An -tu4 -j16 -N4 "$dir/out_a.wav")))
+if [[ $(ffmpeg -v error -i "$source" -map 0:a -c copy -f data - | md5sum) == \
+      $(tail -c +$((wav_header + 1)) "$dir/out_a.wav" | md5sum) ]]; then
+    echo "WAV data: identical to the source's audio packets"
+else
+    echo "WAV data: DIFFERENT from the source's audio packets"; status=1
+fi
+exit $status

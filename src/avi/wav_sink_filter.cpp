@@ -53,7 +53,7 @@ void WavSinkFilter::flush()
 {
     WriteFileAt(fd_, name_, pendingOffset_, pending_.constData(), pending_.size());
     pendingOffset_ += pending_.size();
-    pending_.clear();
+    pending_.resize(0);   // keeps the room reserved: clear() would free it
 }
 
 void WavSinkFilter::StartStreaming()

@@ -1,11 +1,15 @@
 // The splitter's chunk-by-chunk copy: sources it takes as stored (a plain
 // file, a file whose video is not the first stream, a file of OpenDML parts)
 // and sources it leaves to the packet copy (no index), each giving the same
-// packets as the source; the OpenDML layout of a large output, made here
-// with small parts; and the byte mover under it, within one file system,
-// across two, and from a source that ends early.
+// packets as the source; a hand-made source whose chunks the copy moves in
+// runs (odd sizes and their pad bytes, JUNK between frames, audio between
+// video), long enough for the chunk lists to leave memory; the OpenDML
+// layout of a large output, made here with small parts; the chunk list
+// itself; and the byte mover under it, within one file system, across two,
+// and from a source that ends early.
 #include "avi/avi_split.h"
 #include "platform/error.h"
+#include "platform/media/remux/avi_chunk_list.h"
 #include "platform/media/remux/avi_chunks.h"
 #include "platform/media/remux/avi_copy_writer.h"
 #include "platform/media/remux/avi_stream_copy.h"
@@ -44,7 +48,7 @@ void rewriteVideo(const QString& source, const QString& target, int64_t partLimi
     RangeCopier copier(input.handle(), source);
     AviCopyWriter writer(*map, streams[0], output.handle(), target, partLimit);
     EXPECT_TRUE(writer.extended());
-    for (size_t i = 0; i < map->video.size(); ++i)
+    while (!writer.done())
         writer.add(copier);
     writer.finish();
     output.commit();
@@ -105,6 +109,146 @@ TEST(AviChunkCopy, EverySourceGivesTheSourcesPacketsByTheRightPath)
             QFile::remove(audio);
         }
         QFile::remove(video);
+    }
+}
+
+namespace {
+
+QByteArray le32(uint32_t value)
+{
+    QByteArray bytes(4, '\0');
+    qToLittleEndian(value, bytes.data());
+    return bytes;
+}
+
+QByteArray riffChunk(const char* id, const QByteArray& payload)
+{
+    return QByteArray(id, 4) + le32(uint32_t(payload.size())) + payload + (payload.size() & 1 ? "\x7f" : "");
+}
+
+QByteArray riffList(const char* type, const QByteArray& content) { return riffChunk("LIST", QByteArray(type, 4) + content); }
+
+QByteArray words(std::initializer_list<uint32_t> values)
+{
+    QByteArray bytes;
+    for (const uint32_t value : values)
+        bytes += le32(value);
+    return bytes;
+}
+
+constexpr uint32_t tag(const char (&text)[5])
+{
+    return uint32_t(uchar(text[0])) | uint32_t(uchar(text[1])) << 8 | uint32_t(uchar(text[2])) << 16
+        | uint32_t(uchar(text[3])) << 24;
+}
+
+// An uncompressed 4x2 video stream at 25 frames a second and 8 kHz 8-bit
+// mono PCM, written chunk by chunk so that every way chunks can lie is
+// there: frames of odd sizes (their pad bytes not zero), frames one after
+// another, JUNK between frames, runs of audio chunks, some of odd sizes.
+// `groups` repeats the pattern. Returns the audio payloads end to end.
+QByteArray makeRunSource(const QString& path, int groups)
+{
+    struct Entry {
+        const char* id;
+        QByteArray payload;
+        bool key;
+    };
+    std::vector<Entry> entries;
+    QByteArray audio;
+    int frames = 0;
+    for (int g = 0; g < groups; ++g) {
+        const auto payload = [g](int size, char seed) {
+            QByteArray bytes(size, Qt::Uninitialized);
+            for (int i = 0; i < size; ++i)
+                bytes[i] = char(seed + g * 13 + i);
+            return bytes;
+        };
+        entries.push_back({"00dc", payload(21 + g % 5, 'v'), g % 10 == 0});
+        entries.push_back({"00dc", payload(16 + g % 3, 'w'), false});
+        if (g % 2)
+            entries.push_back({"JUNK", payload(1 + g % 4, 'j'), false});
+        entries.push_back({"01wb", payload(3 + g % 5, 'a'), false});
+        entries.push_back({"01wb", payload(4, 'b'), false});
+        frames += 2;
+    }
+    QByteArray movi;
+    QByteArray index;
+    for (const Entry& entry : entries) {
+        if (QByteArray(entry.id) != "JUNK")
+            index += QByteArray(entry.id, 4)
+                + words({entry.key ? 0x10u : 0u, uint32_t(4 + movi.size()), uint32_t(entry.payload.size())});
+        if (QByteArray(entry.id) == "01wb")
+            audio += entry.payload;
+        movi += riffChunk(entry.id, entry.payload);
+    }
+    const QByteArray videoHeader = words({tag("vids"), tag("DIB "), 0, 0, 0, 1, 25, 0, uint32_t(frames), 0,
+                                          0xffffffffu, 0, 0, 0});
+    const QByteArray videoFormat = words({40, 4, 2}) + QByteArray("\x01\x00\x18\x00", 4) + words({0, 24, 0, 0, 0, 0});
+    const QByteArray audioHeader = words({tag("auds"), 0, 0, 0, 0, 1, 8000, 0, uint32_t(audio.size()), 0,
+                                          0xffffffffu, 1, 0, 0});
+    const QByteArray audioFormat = QByteArray("\x01\x00\x01\x00", 4) + words({8000, 8000})
+        + QByteArray("\x01\x00\x08\x00\x00\x00", 6);
+    const QByteArray mainHeader = words({40000, 0, 0, 0x10, uint32_t(frames), 0, 2, 0, 4, 2, 0, 0, 0, 0});
+    const QByteArray header = riffList("hdrl", riffChunk("avih", mainHeader)
+                                                   + riffList("strl", riffChunk("strh", videoHeader)
+                                                                          + riffChunk("strf", videoFormat))
+                                                   + riffList("strl", riffChunk("strh", audioHeader)
+                                                                          + riffChunk("strf", audioFormat)));
+    const QByteArray bytes = riffChunk("RIFF", "AVI " + header + riffList("movi", movi) + riffChunk("idx1", index));
+    return writeFile(path, bytes) ? audio : QByteArray();
+}
+
+} // namespace
+
+// Frames that follow each other are moved in one copy, pad bytes and all;
+// a JUNK chunk or an audio chunk ends the run. The output must still hold
+// each frame where its index says, with its flag, and the WAV the audio.
+// Five thousand groups take the chunk lists past what stays in memory.
+TEST(AviChunkCopy, RunsOfChunksKeepEveryFrameInPlace)
+{
+    test::ScratchDir dir;
+    const QString source = dir.file("runs.avi");
+    const QString video = dir.file("video.avi");
+    const QString audio = dir.file("audio.wav");
+    for (const int groups : {7, 5000}) {
+        SCOPED_TRACE(groups);
+        const QByteArray sound = makeRunSource(source, groups);
+        ASSERT_FALSE(sound.isEmpty());
+        EXPECT_TRUE(splitHere(source, {video, audio}));
+        const QByteArray packets = packetList(video, "v:0");
+        EXPECT_EQ(packets.count('\n'), 2 * groups);
+        EXPECT_EQ(packets, packetList(source, "v:0"));
+        EXPECT_TRUE(fileBytes(audio).mid(46) == sound);
+        // Our own reading of the output agrees with libavformat's: every
+        // frame is indexed (the copy path takes it again).
+        EXPECT_TRUE(splitHere(video, {dir.file("again.avi"), {}}));
+        EXPECT_EQ(packetList(dir.file("again.avi"), "v:0"), packets);
+    }
+}
+
+TEST(AviChunkList, KeepsAndUpdatesChunksPastTheMemoryBlock)
+{
+    AviChunkList list;
+    const size_t count = 3 * AviChunkList::kBlockChunks + 5;
+    for (size_t i = 0; i < count; ++i)
+        list.push_back({int64_t(i) * 100, uint32_t(i), uint32_t(i * 7), false});
+    list.update([](AviChunkRef& chunk) { chunk.key = chunk.size % 3 == 0; });
+    AviChunkList moved = std::move(list);
+    ASSERT_EQ(moved.size(), count);
+    AviChunkList::Cursor cursor(moved);
+    // In order, then jumping back and forth across blocks and into the tail.
+    std::vector<size_t> order(count);
+    for (size_t i = 0; i < count; ++i)
+        order[i] = i;
+    for (const size_t i : {count - 1, size_t(0), AviChunkList::kBlockChunks, count - 6, size_t(1)})
+        order.push_back(i);
+    for (const size_t i : order) {
+        const AviChunkRef chunk = cursor[i];
+        EXPECT_EQ(chunk.offset, int64_t(i) * 100);
+        EXPECT_EQ(chunk.size, uint32_t(i));
+        EXPECT_EQ(chunk.id, uint32_t(i * 7));
+        EXPECT_EQ(chunk.key, i % 3 == 0);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -110,9 +111,27 @@ public:
     }
 
 private:
-    // A file is read with pread, one call per chunk header instead of a
-    // seek and a read: a large file has a hundred thousand of them.
+    // Chunk headers are read through a window of the file: one read covers
+    // the headers of a run of small chunks (audio, index entries), and a
+    // large file has a hundred thousand headers.
+    static constexpr qint64 kWindowBytes = 16 << 10;
+
     qint64 read(qint64 offset, void* into, qint64 size)
+    {
+        if (size > kWindowBytes)
+            return readFile(offset, into, size);
+        if (offset < windowStart_ || offset + size > windowStart_ + windowSize_) {
+            window_.resize(size_t(kWindowBytes));
+            windowStart_ = offset;
+            windowSize_ = std::max<qint64>(readFile(offset, window_.data(), kWindowBytes), 0);
+        }
+        const qint64 got = std::clamp<qint64>(windowStart_ + windowSize_ - offset, 0, size);
+        std::memcpy(into, window_.data() + (offset - windowStart_), size_t(got));
+        return got;
+    }
+
+    // pread where the device is a file: no seek before each read.
+    qint64 readFile(qint64 offset, void* into, qint64 size)
     {
         if (const auto* file = qobject_cast<QFileDevice*>(&file_); file && file->handle() >= 0) {
             ssize_t done;
@@ -127,6 +146,9 @@ private:
     QString path_;
     QIODevice& file_;
     qint64 size_ = 0;
+    std::vector<uchar> window_;
+    qint64 windowStart_ = 0;
+    qint64 windowSize_ = 0;
 };
 
 // The stream number of a data chunk ("01wb" is stream 1), -1 for other chunks
@@ -246,36 +268,21 @@ constexpr uint32_t kind(const char (&text)[3]) { return uint32_t(uchar(text[0]))
 
 bool isIndexChunk(uint32_t id) { return (id & 0xffff) == (fourcc("ix00") & 0xffff); }
 
-// Calls visit with each `entrySize`-byte entry of [begin, begin + count *
-// entrySize), read in blocks: an index may hold millions of entries.
-void forEachEntry(ChunkFile& file, qint64 begin, qint64 count, int entrySize,
-                  const std::function<void(const uchar*)>& visit)
-{
-    constexpr qint64 kBlockEntries = 4096;
-    std::vector<uchar> block(size_t(kBlockEntries * entrySize));
-    for (qint64 done = 0; done < count;) {
-        const qint64 entries = std::min(kBlockEntries, count - done);
-        file.readFully(begin + done * entrySize, block.data(), entries * entrySize);
-        for (qint64 i = 0; i < entries; ++i)
-            visit(block.data() + i * entrySize);
-        done += entries;
-    }
-}
-
 struct IndexEntry {
     int64_t data;   // where the chunk's payload starts
     bool key;
 };
 
-// Collects what the indexes of a file say about one stream's chunks.
-class KeyFrames {
+// The entries the indexes of one kind give a stream, in the order stored,
+// read a block at a time: an index may hold millions of entries.
+class IndexCursor {
 public:
-    KeyFrames(ChunkFile& file, int stream) : file_(file), stream_(stream) {}
+    IndexCursor(ChunkFile& file, int stream) : file_(file), stream_(stream) {}
 
     // An OpenDML standard index ("ix##"): a base offset and, per chunk, the
     // payload's offset from it and its size with the top bit set for frames
     // that are not key frames. Other kinds of index are not ours to use.
-    void readStandardIndex(const Chunk& chunk)
+    void addStandardIndex(const Chunk& chunk)
     {
         uchar head[24];
         if (chunk.size < 24)
@@ -285,59 +292,125 @@ public:
         if (!chunksOfOneStream || streamOfChunk(qFromLittleEndian<uint32_t>(head + 8)) != stream_)
             return;
         const qint64 count = std::min<qint64>(qFromLittleEndian<uint32_t>(head + 4), (chunk.size - 24) / 8);
-        const uint64_t base = qFromLittleEndian<uint64_t>(head + 12);
-        forEachEntry(file_, chunk.data + 24, count, 8, [&](const uchar* entry) {
-            const uint32_t size = qFromLittleEndian<uint32_t>(entry + 4);
-            entries_.push_back({int64_t(base + qFromLittleEndian<uint32_t>(entry)), !(size & kStandardIndexDelta)});
-        });
+        ranges_.push_back({chunk.data + 24, count, 8, int64_t(qFromLittleEndian<uint64_t>(head + 12))});
     }
 
     // The old index ("idx1"): per chunk its id, flags, and the offset of its
     // header from the "movi" word of the first data list (or, in some
-    // writers' files, from the file's start; the first frame tells).
-    void readOldIndex(const Chunk& chunk, qint64 moviWord, const std::vector<AviChunkRef>& chunks)
+    // writers' files, from the file's start; the stream's first chunk, at
+    // `firstChunk`, tells which).
+    void addOldIndex(const Chunk& chunk, qint64 moviWord, int64_t firstChunk)
     {
-        if (chunks.empty())
-            return;
-        std::optional<int64_t> base;
-        forEachEntry(file_, chunk.data, chunk.size / 16, 16, [&](const uchar* entry) {
-            const uint32_t id = qFromLittleEndian<uint32_t>(entry);
-            if (streamOfChunk(id) != stream_)
-                return;
-            const int64_t offset = qFromLittleEndian<uint32_t>(entry + 8);
-            if (!base) {
-                for (const int64_t candidate : {int64_t(moviWord), int64_t(0)})
-                    if (candidate + offset == chunks.front().offset)
-                        base = candidate;
-                if (!base)
-                    base = -1;   // neither: the index cannot be placed
-            }
-            if (*base >= 0)
-                entries_.push_back({*base + offset + 8, (qFromLittleEndian<uint32_t>(entry + 4) & kIdx1KeyFrame) != 0});
-        });
+        ranges_.push_back({chunk.data, chunk.size / 16, 16, 0});
+        oldBases_ = {int64_t(moviWord), int64_t(0)};
+        firstChunk_ = firstChunk;
     }
 
-    // Gives every chunk its flag; false when an index misses one. Where
-    // both indexes list a chunk the OpenDML one, read first, counts.
-    bool apply(std::vector<AviChunkRef>& chunks)
+    // The first entry that starts at `data` or later, after the ones before
+    // it; null when there is none.
+    const IndexEntry* seek(int64_t data)
     {
-        std::stable_sort(entries_.begin(), entries_.end(),
-                         [](const IndexEntry& a, const IndexEntry& b) { return a.data < b.data; });
-        for (AviChunkRef& chunk : chunks) {
-            const auto found = std::lower_bound(entries_.begin(), entries_.end(), chunk.data(),
-                                                [](const IndexEntry& entry, int64_t data) { return entry.data < data; });
-            if (found == entries_.end() || found->data != chunk.data())
-                return false;
-            chunk.key = found->key;
-        }
-        return true;
+        while ((!current_ || current_->data < data) && next())
+            ;
+        return current_ && current_->data >= data ? &*current_ : nullptr;
     }
+
+    // Whether the entries read so far came in file order.
+    bool ordered() const { return ordered_; }
 
 private:
+    struct Range {
+        qint64 begin;
+        qint64 count;
+        int entrySize;
+        int64_t base;
+    };
+
+    bool next()
+    {
+        while (range_ < ranges_.size()) {
+            const Range& range = ranges_[range_];
+            if (index_ == range.count) {
+                ++range_;
+                index_ = 0;
+                continue;
+            }
+            const std::optional<IndexEntry> entry = decode(range, entryAt(range, index_++));
+            if (!entry)
+                continue;
+            ordered_ = ordered_ && (!current_ || entry->data >= current_->data);
+            current_ = entry;
+            return true;
+        }
+        current_.reset();
+        return false;
+    }
+
+    const uchar* entryAt(const Range& range, qint64 index)
+    {
+        constexpr qint64 kBlockEntries = 4096;
+        if (range_ != blockRange_ || index < blockFirst_ || index >= blockFirst_ + kBlockEntries) {
+            const qint64 entries = std::min(kBlockEntries, range.count - index);
+            block_.resize(size_t(kBlockEntries * range.entrySize));
+            file_.readFully(range.begin + index * range.entrySize, block_.data(), entries * range.entrySize);
+            blockRange_ = range_;
+            blockFirst_ = index;
+        }
+        return block_.data() + (index - blockFirst_) * range.entrySize;
+    }
+
+    std::optional<IndexEntry> decode(const Range& range, const uchar* entry)
+    {
+        if (range.entrySize == 8) {
+            const uint32_t size = qFromLittleEndian<uint32_t>(entry + 4);
+            return IndexEntry{range.base + qFromLittleEndian<uint32_t>(entry), !(size & kStandardIndexDelta)};
+        }
+        if (streamOfChunk(qFromLittleEndian<uint32_t>(entry)) != stream_)
+            return std::nullopt;
+        const int64_t offset = qFromLittleEndian<uint32_t>(entry + 8);
+        if (!oldBase_) {
+            oldBase_ = -1;   // neither: the index cannot be placed
+            for (const int64_t candidate : oldBases_)
+                if (candidate + offset == firstChunk_)
+                    oldBase_ = candidate;
+        }
+        if (*oldBase_ < 0)
+            return std::nullopt;
+        return IndexEntry{*oldBase_ + offset + 8, (qFromLittleEndian<uint32_t>(entry + 4) & kIdx1KeyFrame) != 0};
+    }
+
     ChunkFile& file_;
     int stream_;
-    std::vector<IndexEntry> entries_;
+    std::vector<Range> ranges_;
+    std::vector<int64_t> oldBases_;
+    int64_t firstChunk_ = -1;
+    std::optional<int64_t> oldBase_;
+    size_t range_ = 0;
+    qint64 index_ = 0;
+    std::vector<uchar> block_;
+    size_t blockRange_ = SIZE_MAX;
+    qint64 blockFirst_ = 0;
+    std::optional<IndexEntry> current_;
+    bool ordered_ = true;
 };
+
+// Gives every chunk its key-frame flag; false when the indexes miss one or
+// are out of order. Where both kinds list a chunk the OpenDML one counts.
+bool applyKeyFrames(AviChunkList& chunks, IndexCursor& standard, IndexCursor& old)
+{
+    bool found = true;
+    chunks.update([&](AviChunkRef& chunk) {
+        if (!found)
+            return;
+        const IndexEntry* entry = standard.seek(chunk.data());
+        if (!entry || entry->data != chunk.data())
+            entry = old.seek(chunk.data());
+        found = entry && entry->data == chunk.data();
+        if (found)
+            chunk.key = entry->key;
+    });
+    return found && standard.ordered() && old.ordered();
+}
 
 } // namespace
 
@@ -399,11 +472,12 @@ std::optional<AviChunkMap> MapAviChunks(QIODevice& device, const QString& path, 
     } catch (const Stopped&) {
         return std::nullopt;
     }
-    KeyFrames keyFrames(file, video);
+    IndexCursor standard(file, video);
     for (const Chunk& index : standardIndexes)
-        keyFrames.readStandardIndex(index);
-    if (oldIndex)
-        keyFrames.readOldIndex(*oldIndex, firstMoviWord, map.video);
-    map.copyable = map.copyable && keyFrames.apply(map.video);
+        standard.addStandardIndex(index);
+    IndexCursor old(file, video);
+    if (oldIndex && !map.video.empty())
+        old.addOldIndex(*oldIndex, firstMoviWord, AviChunkList::Cursor(map.video)[0].offset);
+    map.copyable = map.copyable && applyKeyFrames(map.video, standard, old);
     return map;
 }

@@ -3,6 +3,8 @@
 // streams as the header list declares them, each with its format block exactly
 // as stored, and a walk over every data chunk that proves each one lies inside
 // the file. libavformat resynchronises silently over damage; the copy must not.
+#include "platform/media/remux/avi_chunk_list.h"
+
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
@@ -38,28 +40,19 @@ std::vector<AviStreamInfo> ReadAviStreams(QIODevice& device, const QString& path
 std::optional<std::vector<uint64_t>> MeasureAviStreams(QIODevice& device, const QString& path, int streamCount,
                                                        const ChunkWalkGoOn& goOn = {});
 
-// One data chunk of a stream: where its 8-byte header starts, its payload's
-// size, and for video whether an index marks it a key frame.
-struct AviChunkRef {
-    int64_t offset = 0;
-    uint32_t size = 0;
-    uint32_t id = 0;   // the chunk's FourCC as stored ("00dc", "01wb", ...)
-    bool key = false;
-
-    int64_t data() const { return offset + 8; }
-};
-
 // Where every chunk of one video and one audio stream lies, for a copy that
-// moves the payloads straight from file to file.
+// moves the payloads straight from file to file. The lists of chunks are
+// mostly in a temporary file: memory does not grow with the file.
 struct AviChunkMap {
-    QByteArray mainHeader;            // the "avih" chunk as stored
-    std::vector<AviChunkRef> video;   // in file order
-    std::vector<AviChunkRef> audio;   // in file order
+    QByteArray mainHeader;   // the "avih" chunk as stored
+    AviChunkList video;      // in file order
+    AviChunkList audio;      // in file order
     uint64_t audioBytes = 0;
     // Every video chunk is a frame ("##dc" or "##db") that an index of the
-    // file (idx1 or OpenDML's ix##) lists with its key-frame flag, and every
-    // audio chunk is a "##wb". Only then can the chunks be copied as they
-    // are; otherwise `video` and `audio` may be incomplete.
+    // file (idx1 or OpenDML's ix##, each in file order) lists with its
+    // key-frame flag, and every audio chunk is a "##wb". Only then can the
+    // chunks be copied as they are; otherwise `video` and `audio` may be
+    // incomplete.
     bool copyable = false;
 };
 

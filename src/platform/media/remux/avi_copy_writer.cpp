@@ -70,7 +70,7 @@ uint32_t outputId(const AviChunkRef& chunk) { return (chunk.id & 0xffff0000u) | 
 
 AviCopyWriter::AviCopyWriter(const AviChunkMap& map, const AviStreamInfo& stream, int fd, QString name,
                              int64_t partLimit)
-    : chunks_(map.video), mainHeader_(map.mainHeader), streamHeader_(stream.header), format_(stream.format),
+    : chunks_(map.video), reader_(map.video), mainHeader_(map.mainHeader), streamHeader_(stream.header), format_(stream.format),
       fd_(fd), name_(std::move(name)), partLimit_(partLimit)
 {
     if (mainHeader_.size() < kMainHeaderSize)
@@ -97,8 +97,10 @@ void AviCopyWriter::plan()
     }
     // Only a single frame of gigabytes makes a part too large for its sizes.
     const auto tooLarge = [](const Part& part) { return part.end - part.start - 8 > kRiffSizeLimit; };
-    const auto hugeFrame = [](const AviChunkRef& chunk) { return (chunk.size & kDeltaFrame) != 0; };
-    if (std::any_of(parts_.begin(), parts_.end(), tooLarge) || std::any_of(chunks_.begin(), chunks_.end(), hugeFrame))
+    bool hugeFrame = false;
+    for (size_t i = 0; i < chunks_.size() && !hugeFrame; ++i)
+        hugeFrame = (reader_[i].size & kDeltaFrame) != 0;
+    if (std::any_of(parts_.begin(), parts_.end(), tooLarge) || hugeFrame)
         throw KelvaraError(name_ + QStringLiteral(": a video frame is too large for an AVI file"));
 }
 
@@ -108,7 +110,7 @@ std::vector<AviCopyWriter::Part> AviCopyWriter::cut(int64_t headerSize) const
     std::vector<Part> parts(1);
     int64_t bytes = headerSize + kStandardIndexHeader + 8;   // the first part has idx1 too
     for (size_t i = 0; i < chunks_.size(); ++i) {
-        const int64_t cost = stored(chunks_[i]) + kStandardIndexEntry + (parts.size() == 1 ? kOldIndexEntry : 0);
+        const int64_t cost = stored(reader_[i]) + kStandardIndexEntry + (parts.size() == 1 ? kOldIndexEntry : 0);
         if (parts.back().count > 0 && bytes + cost > partLimit_) {
             parts.push_back(Part{i, 0});
             bytes = kPartHeaderSize + kStandardIndexHeader;
@@ -131,7 +133,7 @@ void AviCopyWriter::place(std::vector<Part>& parts, int64_t headerSize) const
         part.moviWord = part.data - 4;
         part.index = part.data;
         for (size_t i = part.first; i < part.first + part.count; ++i)
-            part.index += stored(chunks_[i]);
+            part.index += stored(reader_[i]);
         part.moviEnd = part.index + (odml_ ? kStandardIndexHeader + kStandardIndexEntry * int64_t(part.count) : 0);
         part.end = part.moviEnd + (k == 0 ? 8 + kOldIndexEntry * int64_t(part.count) : 0);
         position = part.end;
@@ -153,7 +155,7 @@ QByteArray AviCopyWriter::header(const std::vector<Part>& parts) const
         superIndex.append('\0');   // sub type
         superIndex.append('\0');   // an index of indexes
         append32(superIndex, uint32_t(parts.size()));
-        append32(superIndex, chunks_.empty() ? 0 : outputId(chunks_.front()));
+        append32(superIndex, chunks_.empty() ? 0 : outputId(reader_[0]));
         superIndex.append(QByteArray(12, '\0'));
         for (const Part& part : parts) {
             append64(superIndex, uint64_t(part.index));
@@ -190,7 +192,7 @@ void AviCopyWriter::writePartHeader(const Part& part)
     write(part.start, bytes);
 }
 
-void AviCopyWriter::add(RangeCopier& copier)
+size_t AviCopyWriter::add(RangeCopier& copier)
 {
     const Part& part = parts_[part_];
     if (next_ == part.first) {
@@ -198,23 +200,49 @@ void AviCopyWriter::add(RangeCopier& copier)
         if (part_ > 0)
             writePartHeader(part);
     }
-    const AviChunkRef& source = chunks_[next_];
-    const uint32_t id = outputId(source);
-    if (id == source.id) {   // the stored chunk header is the one to write
-        copier.copy(source.offset, fd_, name_, cursor_, 8 + int64_t(source.size));
+    const AviChunkRef source = reader_[next_];
+    const size_t last = runEnd(part);
+    if (outputId(source) == source.id) {   // the stored chunk headers are the ones to write
+        // Pad bytes inside the run come along; the last one is not needed.
+        const AviChunkRef end = reader_[last];
+        copier.copy(source.offset, fd_, name_, cursor_, end.data() + end.size - source.offset);
+        cursor_ += end.offset + stored(end) - source.offset;
     } else {
         QByteArray head;
-        append32(head, id);
+        append32(head, outputId(source));
         append32(head, source.size);
         write(cursor_, head);
         copier.copy(source.data(), fd_, name_, cursor_ + 8, source.size);
+        // A pad byte is skipped, not written: the file reads zero there.
+        cursor_ += stored(source);
     }
-    // A pad byte is skipped, not written: the file reads zero there.
-    cursor_ += stored(source);
-    if (++next_ == part.first + part.count) {
+    const size_t count = last - next_ + 1;
+    next_ += count;
+    if (next_ == part.first + part.count) {
         closePart(part);
         ++part_;
     }
+    return count;
+}
+
+// The last chunk of the run that starts at the next one: chunks of this
+// part whose stored headers are kept and that follow each other in the
+// source with nothing between, up to a size that keeps progress coming.
+size_t AviCopyWriter::runEnd(const Part& part) const
+{
+    constexpr int64_t kMaxRunBytes = 16 << 20;
+    const AviChunkRef first = reader_[next_];
+    if (outputId(first) != first.id)
+        return next_;
+    size_t last = next_;
+    for (int64_t end = first.storedEnd(); last + 1 < part.first + part.count; ++last) {
+        const AviChunkRef following = reader_[last + 1];
+        if (outputId(following) != following.id || following.offset != end
+            || following.storedEnd() - first.offset > kMaxRunBytes)
+            break;
+        end = following.storedEnd();
+    }
+    return last;
 }
 
 // The part's standard index (OpenDML) and, in the first part, idx1.
@@ -226,14 +254,14 @@ void AviCopyWriter::closePart(const Part& part)
     standard.append('\0');     // sub type
     standard.append('\1');     // an index of chunks
     append32(standard, uint32_t(part.count));
-    append32(standard, part.count > 0 ? outputId(chunks_[part.first]) : 0);
+    append32(standard, part.count > 0 ? outputId(reader_[part.first]) : 0);
     append64(standard, uint64_t(part.start));
     append32(standard, 0);
     QByteArray old("idx1", 4);
     append32(old, uint32_t(kOldIndexEntry * int64_t(part.count)));
     int64_t position = part.data;
     for (size_t i = part.first; i < part.first + part.count; ++i) {
-        const AviChunkRef& source = chunks_[i];
+        const AviChunkRef& source = reader_[i];
         append32(standard, uint32_t(position + 8 - part.start));
         append32(standard, source.size | (source.key ? 0 : kDeltaFrame));
         append32(old, outputId(source));

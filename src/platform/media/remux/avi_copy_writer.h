@@ -38,9 +38,14 @@ public:
     // Whether the file needs OpenDML parts.
     bool extended() const { return parts_.size() > 1; }
 
-    // Copies the next chunk of map.video, in their order, from the source
-    // `copier` reads. Throws KelvaraError on a failed read or write.
-    void add(RangeCopier& copier);
+    // Copies the next chunks of map.video, in their order, from the source
+    // `copier` reads: one chunk, or a run of chunks that lie in the source
+    // as they will in this file (stored ids kept, nothing between them), in
+    // one copy. Returns how many. Throws KelvaraError on a failed read or
+    // write.
+    size_t add(RangeCopier& copier);
+    // Whether every chunk has been added.
+    bool done() const { return next_ == chunks_.size(); }
     // After the last chunk: writes the indexes still due and the header.
     void finish();
 
@@ -60,11 +65,13 @@ private:
     std::vector<Part> cut(int64_t headerSize) const;
     void place(std::vector<Part>& parts, int64_t headerSize) const;
     QByteArray header(const std::vector<Part>& parts) const;
+    size_t runEnd(const Part& part) const;
     void writePartHeader(const Part& part);
     void closePart(const Part& part);
     void write(int64_t offset, const QByteArray& bytes);
 
-    const std::vector<AviChunkRef>& chunks_;
+    const AviChunkList& chunks_;
+    mutable AviChunkList::Cursor reader_;   // for the passes over the chunks, one at a time
     QByteArray mainHeader_;
     QByteArray streamHeader_;
     QByteArray format_;

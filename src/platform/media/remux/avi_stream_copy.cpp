@@ -9,6 +9,7 @@
 #include "platform/regular_file.h"
 
 #include <QFile>
+#include <QtEndian>
 #include <algorithm>
 #include <limits>
 #include <vector>
@@ -98,7 +99,7 @@ void finishVideoOutput(ffmpeg::OutputFormatContext& output, const QString& name)
 struct AviStreamCopy::Impl {
     QString source;
     std::vector<AviStreamInfo> streams;
-    ffmpeg::InputFormatContext input;
+    ffmpeg::InputFormatContext input;   // opened only for the packet copy
     int video = -1;
     int audio = -1;
     std::optional<AviChunkMap> chunks;   // when they can be copied as stored
@@ -106,7 +107,9 @@ struct AviStreamCopy::Impl {
     bool copyChunks(int videoFd, const QString& videoName, AudioSink* audio, const ProgressReport& report);
     bool copyPackets(const QString& videoPath, const QString& videoName, AudioSink* audio,
                      const ProgressReport& report);
-    int64_t duration() const;
+    void openDemuxer();
+    std::optional<AVRational> frameTime() const;
+    int64_t duration();
 };
 
 namespace {
@@ -118,25 +121,43 @@ void openSource(QFile& file)
         throw KelvaraError(file.fileName() + QStringLiteral(": ") + file.errorString());
 }
 
+// Fields of a stream header ("strh").
+constexpr int kScaleField = 20;
+constexpr int kRateField = 24;
+constexpr int kLengthField = 32;
+
+uint32_t headerField(const QByteArray& header, int offset)
+{
+    return header.size() >= offset + 4 ? qFromLittleEndian<uint32_t>(header.constData() + offset) : 0;
+}
+
 } // namespace
 
+// The header list alone is read here: the demuxer, with its index of every
+// packet, is opened only when the chunks cannot be copied as stored.
 AviStreamCopy::AviStreamCopy(const QString& source) : impl_(std::make_unique<Impl>())
 {
     Impl& d = *impl_;
     d.source = source;
     RequireRegularFile(source);
     d.streams = ReadAviStreams(source);
-    d.input = openInput(source);
     d.video = firstStream(d.streams, kVideoType);
     d.audio = firstStream(d.streams, kAudioType);
+}
+
+void AviStreamCopy::Impl::openDemuxer()
+{
+    if (input)
+        return;
+    input = openInput(source);
     const auto matches = [&](int index, AVMediaType type) {
-        return index < 0 || (index < int(d.input->nb_streams) && d.input->streams[index]->codecpar->codec_type == type);
+        return index < 0 || (index < int(input->nb_streams) && input->streams[index]->codecpar->codec_type == type);
     };
-    if (!matches(d.video, AVMEDIA_TYPE_VIDEO) || !matches(d.audio, AVMEDIA_TYPE_AUDIO))
+    if (!matches(video, AVMEDIA_TYPE_VIDEO) || !matches(audio, AVMEDIA_TYPE_AUDIO))
         damaged(source);
-    for (unsigned i = 0; i < d.input->nb_streams; ++i)
-        if (int(i) != d.video && int(i) != d.audio)
-            d.input->streams[i]->discard = AVDISCARD_ALL;
+    for (unsigned i = 0; i < input->nb_streams; ++i)
+        if (int(i) != video && int(i) != audio)
+            input->streams[i]->discard = AVDISCARD_ALL;
 }
 
 AviStreamCopy::~AviStreamCopy() = default;
@@ -147,10 +168,27 @@ bool AviStreamCopy::hasAudio() const { return impl_->audio >= 0; }
 
 int64_t AviStreamCopy::duration() const { return impl_->duration(); }
 
-int64_t AviStreamCopy::Impl::duration() const
+// A frame's time as the video stream header gives it (dwScale / dwRate).
+std::optional<AVRational> AviStreamCopy::Impl::frameTime() const
+{
+    const QByteArray& header = streams[size_t(video)].header;
+    const uint32_t scale = headerField(header, kScaleField);
+    const uint32_t rate = headerField(header, kRateField);
+    if (scale == 0 || rate == 0 || scale > INT32_MAX || rate > INT32_MAX)
+        return std::nullopt;
+    return AVRational{int(scale), int(rate)};
+}
+
+// The frames the stream header declares at its frame rate; only a header
+// that does not say asks the demuxer.
+int64_t AviStreamCopy::Impl::duration()
 {
     if (video < 0)
         return 0;
+    const uint32_t frames = headerField(streams[size_t(video)].header, kLengthField);
+    if (const std::optional<AVRational> time = frameTime(); time && frames > 0)
+        return toMediaTime(frames, *time);
+    openDemuxer();
     const AVStream* stream = input->streams[video];
     if (stream->duration > 0)
         return toMediaTime(stream->duration, stream->time_base);
@@ -179,7 +217,7 @@ std::optional<uint64_t> AviStreamCopy::checkChunks(const ProgressReport& report)
         return std::nullopt;
     const uint64_t audioBytes = map->audioBytes;
     d.chunks.reset();
-    if (map->copyable && d.video >= 0)
+    if (map->copyable && d.video >= 0 && d.frameTime())
         d.chunks = std::move(map);
     return audioBytes;
 }
@@ -196,7 +234,63 @@ bool AviStreamCopy::copy(const QString& videoPath, int videoFd, const QString& v
                     : d.copyPackets(videoPath, videoName, audio, report);
 }
 
-// Chunk by chunk in file order, so the source is read front to back.
+namespace {
+
+// Hands the audio chunks to the sink in file order. Small chunks that follow
+// each other in the source (the usual two or three between two frames) are
+// read with one read and handed over from memory; a large one is moved by
+// the kernel.
+class AudioFeed {
+public:
+    AudioFeed(const AviChunkList& chunks, RangeCopier& copier, AviStreamCopy::AudioSink* sink)
+        : chunks_(chunks), copier_(copier), sink_(sink)
+    {
+    }
+
+    // Every chunk that starts before `offset`.
+    void upTo(int64_t offset)
+    {
+        while (next_ < chunks_.size() && reader_[next_].offset < offset) {
+            const size_t first = next_;
+            const int64_t start = reader_[first].offset;
+            for (int64_t end = reader_[first].storedEnd(); ++next_ < chunks_.size(); end = reader_[next_].storedEnd())
+                if (reader_[next_].offset != end || reader_[next_].storedEnd() - start > kRunBytes)
+                    break;
+            if (sink_)
+                hand(first, next_);
+        }
+    }
+
+private:
+    static constexpr int64_t kRunBytes = 256 << 10;
+
+    void hand(size_t first, size_t end)
+    {
+        const AviChunkRef head = reader_[first];
+        if (end == first + 1 && head.size > kRunBytes) {
+            sink_->receiveFrom(copier_, head.data(), head.size);
+            return;
+        }
+        const AviChunkRef last = reader_[end - 1];
+        buffer_.resize(size_t(last.data() + last.size - head.offset));
+        copier_.read(head.offset, buffer_.data(), int64_t(buffer_.size()));
+        for (size_t i = first; i < end; ++i) {
+            const AviChunkRef chunk = reader_[i];
+            sink_->receive(reinterpret_cast<const uint8_t*>(buffer_.data() + (chunk.data() - head.offset)), chunk.size);
+        }
+    }
+
+    const AviChunkList& chunks_;
+    AviChunkList::Cursor reader_{chunks_};
+    RangeCopier& copier_;
+    AviStreamCopy::AudioSink* sink_;
+    size_t next_ = 0;
+    std::vector<char> buffer_;
+};
+
+} // namespace
+
+// In file order, so the source is read front to back.
 bool AviStreamCopy::Impl::copyChunks(int videoFd, const QString& videoName, AudioSink* audio,
                                      const ProgressReport& report)
 {
@@ -204,25 +298,19 @@ bool AviStreamCopy::Impl::copyChunks(int videoFd, const QString& videoName, Audi
     openSource(file);
     RangeCopier copier(file.handle(), source);
     AviCopyWriter writer(*chunks, streams[size_t(video)], videoFd, videoName);
-    const AVRational frameTime = input->streams[video]->time_base;
+    AudioFeed sound(chunks->audio, copier, audio);
+    const AVRational time = *frameTime();
     const int64_t total = duration();
     if (!ReportProgress(report, 0, total))
         return false;
-    const std::vector<AviChunkRef>& frames = chunks->video;
-    const std::vector<AviChunkRef>& sound = chunks->audio;
-    size_t next = 0;   // the next audio chunk
-    const auto audioUpTo = [&](int64_t offset) {
-        for (; next < sound.size() && sound[next].offset < offset; ++next)
-            if (audio)
-                audio->receiveFrom(copier, sound[next].data(), sound[next].size);
-    };
-    for (size_t frame = 0; frame < frames.size(); ++frame) {
-        audioUpTo(frames[frame].offset);
-        writer.add(copier);
-        if (!ReportProgress(report, toMediaTime(int64_t(frame) + 1, frameTime), total))
+    AviChunkList::Cursor frames(chunks->video);
+    for (size_t frame = 0; frame < chunks->video.size();) {
+        sound.upTo(frames[frame].offset);
+        frame += writer.add(copier);
+        if (!ReportProgress(report, toMediaTime(int64_t(frame), time), total))
             return false;
     }
-    audioUpTo(std::numeric_limits<int64_t>::max());
+    sound.upTo(std::numeric_limits<int64_t>::max());
     writer.finish();
     return true;
 }
@@ -231,6 +319,7 @@ bool AviStreamCopy::Impl::copyPackets(const QString& videoPath, const QString& v
                                       const ProgressReport& report)
 {
     Impl& d = *this;
+    openDemuxer();
     const AVStream* source = d.input->streams[d.video];
     ffmpeg::OutputFormatContext output = openVideoOutput(videoPath, videoName, source);
     const AVRational outputBase = output->streams[0]->time_base;

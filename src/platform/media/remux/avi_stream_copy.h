@@ -7,8 +7,10 @@
 //
 // Where the file's own chunk walk and indexes account for every chunk of the
 // two streams, the chunks are moved from file to file by the kernel
-// (AviCopyWriter, RangeCopier); any other file goes through libavformat's
-// demuxer and muxer, packet by packet.
+// (AviCopyWriter, RangeCopier), the small audio chunks read in runs; any
+// other file goes through libavformat's demuxer and muxer, packet by packet.
+// The demuxer, which holds an index of every packet in memory, is opened
+// only then.
 //
 // Not thread-safe: one thread opens it, one thread (that one or another,
 // afterwards) runs copy().
@@ -35,7 +37,8 @@ public:
     };
 
     // Opens `source` and reads its header list. Throws KelvaraError naming
-    // the file when it is missing, not an AVI file, truncated or damaged.
+    // the file when it is missing, not an AVI file, truncated or damaged
+    // (damage past the header list shows in checkChunks() or copy()).
     explicit AviStreamCopy(const QString& source);
     ~AviStreamCopy();
     AviStreamCopy(const AviStreamCopy&) = delete;
@@ -44,8 +47,9 @@ public:
     const QString& source() const;
     bool hasVideo() const;
     bool hasAudio() const;
-    // The video stream's length in media time (0 without video or when the
-    // file does not say).
+    // The video stream's length in media time: its frames at its frame rate
+    // as the stream header gives them (0 without video or when the file
+    // does not say).
     int64_t duration() const;
     // The audio stream's format as a WAVEFORMATEX: the format block as
     // stored, with any extra bytes it carries. A shorter WAVEFORMAT or

@@ -95,21 +95,32 @@ bool RangeCopier::copyInKernel(int64_t& from, int target, const QString& targetN
     return true;
 }
 
-void RangeCopier::copyThroughBuffer(int64_t from, int target, const QString& targetName, int64_t to, int64_t size)
+void RangeCopier::read(int64_t from, char* into, int64_t size)
 {
-    if (buffer_.isEmpty())
-        buffer_.resize(kBufferSize);
     while (size > 0) {
-        const ssize_t got = ::pread(source_, buffer_.data(), size_t(std::min(size, kBufferSize)), off_t(from));
+        const ssize_t got = ::pread(source_, into, size_t(size), off_t(from));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
             fail(sourceName_, errno);
         if (got == 0)
             endsEarly(sourceName_);
-        WriteFileAt(target, targetName, to, buffer_.constData(), got);
+        into += got;
         from += got;
-        to += got;
         size -= got;
+    }
+}
+
+void RangeCopier::copyThroughBuffer(int64_t from, int target, const QString& targetName, int64_t to, int64_t size)
+{
+    if (buffer_.isEmpty())
+        buffer_.resize(kBufferSize);
+    while (size > 0) {
+        const int64_t step = std::min(size, kBufferSize);
+        read(from, buffer_.data(), step);
+        WriteFileAt(target, targetName, to, buffer_.constData(), step);
+        from += step;
+        to += step;
+        size -= step;
     }
 }

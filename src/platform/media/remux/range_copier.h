@@ -21,6 +21,9 @@ public:
     // for a failed write, "<sourceName>: <cause>" for a failed read or a
     // source that ends early.
     void copy(int64_t from, int target, const QString& targetName, int64_t to, int64_t size);
+    // Reads `size` bytes at `from` in the source into `into`; the same
+    // errors for a failed read or a source that ends early.
+    void read(int64_t from, char* into, int64_t size);
 
 private:
     bool copyInKernel(int64_t& from, int target, const QString& targetName, int64_t& to, int64_t& size);
