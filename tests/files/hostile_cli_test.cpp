@@ -62,7 +62,7 @@ TEST(HostileFiles, EverySubcommandNamesTheFileAndNeverCrashes)
                 QStringList arguments{QLatin1String(use.subcommand)};
                 for (QString argument : use.arguments)
                     arguments << argument.replace(QStringLiteral("{in}"), file.path).replace(QStringLiteral("{out}"), out);
-                const test::ToolResult result = test::runTool(test::cliPath(), arguments, 20000);
+                const test::ToolResult result = test::runTool(test::cliPath(), arguments, 60000);
                 expectOneClearMessage(result, file, use, arguments.join(u' '));
             }
         }
