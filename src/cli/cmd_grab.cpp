@@ -86,15 +86,23 @@ GrabOptions parse(const CommandLine& line)
     return options;
 }
 
-RangeRequest request(const GrabOptions& options, int64_t duration, uint32_t frameCount)
+// What the range runs over: its length in time, the frame count its header
+// states (AVI files; 0 otherwise) and the stream's frame rate.
+struct VideoFacts {
+    int64_t duration = 1;
+    uint32_t frameCount = 0;
+    FrameRate rate;
+};
+
+RangeRequest request(const GrabOptions& options, const VideoFacts& video)
 {
     if (options.format == PositionFormat::Time)
         return {seconds(QStringLiteral("--in"), *options.in), seconds(QStringLiteral("--out"), *options.out),
                 seconds(QStringLiteral("--every"), *options.every), std::nullopt};
-    if (!FrameFormatOffered(frameCount))
+    if (!FrameFormatOffered(video.frameCount) || !video.rate.valid())
         throw KelvaraError(options.video + QStringLiteral(": frame positions need an AVI file with a video stream"));
     return FrameRange(StrToInt(*options.inFrame), StrToInt(*options.outFrame), StrToInt(*options.everyFrames),
-                      duration, frameCount);
+                      video.rate, video.frameCount);
 }
 
 // What is wrong with a range the window would answer "Define position correctly please." to.
@@ -113,12 +121,12 @@ QString invalidRangeReason(const GrabOptions& options, const RangeRequest& range
 }
 
 // The sampled positions of `source` saved as image files; the exit code.
-int saveRange(const GrabOptions& options, const QString& baseName, RangeSource& source, int64_t duration,
-              uint32_t frameCount, Console& console)
+int saveRange(const GrabOptions& options, const QString& baseName, RangeSource& source, const VideoFacts& video,
+              Console& console)
 {
-    const RangeRequest range = request(options, duration, frameCount);
-    if (!RangeIsValid(range, duration))
-        throw KelvaraError(options.video + QStringLiteral(": ") + invalidRangeReason(options, range, duration));
+    const RangeRequest range = request(options, video);
+    if (!RangeIsValid(range, video.duration))
+        throw KelvaraError(options.video + QStringLiteral(": ") + invalidRangeReason(options, range, video.duration));
     if (const QString problem = RangeProblem(range, options.format); !problem.isEmpty())
         throw KelvaraError(options.video + QStringLiteral(": ") + problem);
     makeOutputFolder(options.outDir);
@@ -127,7 +135,7 @@ int saveRange(const GrabOptions& options, const QString& baseName, RangeSource& 
                             QLatin1Char('.') + options.extension};
     const auto pathAt = [&](int64_t position) {
         return SavedFramePath(target, options.format,
-                              PositionText(options.format, position, duration, frameCount, options.stamp));
+                              PositionText(options.format, position, video.rate, options.stamp));
     };
     const int64_t count = RangeSampleCount(range);
     for (int64_t i = 0; i < count; ++i)
@@ -151,9 +159,12 @@ int saveRange(const GrabOptions& options, const QString& baseName, RangeSource& 
         }
         return SampleResult::Continue;
     };
-    const RangeEnd end = RunRange(range, source, hooks);
-    if (end == RangeEnd::Completed)
+    const RangeRun run = RunRange(range, source, hooks);
+    if (run.end == RangeEnd::Completed)
         return 0;
+    if (run.end == RangeEnd::VideoEnded)
+        failure = options.video + QStringLiteral(": ")
+            + VideoEndedText(range, run, options.format, video.rate, QStringLiteral("written"));
     console.error(failure.isEmpty() ? options.video + QStringLiteral(": a frame could not be decoded") : failure);
     return 1;
 }
@@ -162,11 +173,11 @@ int saveRange(const GrabOptions& options, const QString& baseName, RangeSource& 
 int grabDvd(const GrabOptions& options, Console& console)
 {
     DvdRangeSource source(options.video, options.title.value_or(1));
-    const int64_t duration = source.duration() == 0 ? 1 : source.duration();
+    const VideoFacts video{source.duration() == 0 ? 1 : source.duration(), 0, FrameRate{}};
     // A folder has no extension to add to its name: VIDEO_TS_00-00-01-00.bmp.
     const QFileInfo disc(options.video);
     const QString baseName = disc.isDir() ? disc.fileName() : ProposedSaveName(options.video);
-    return saveRange(options, baseName, source, duration, 0, console);
+    return saveRange(options, baseName, source, video, console);
 }
 
 int runGrab(const CommandLine& line, Console& console)
@@ -181,9 +192,9 @@ int runGrab(const CommandLine& line, Console& console)
     engine.connectFile(options.video);
     if (!engine.hasVideo())
         throw KelvaraError(engine.errorText());
-    const int64_t duration = engine.duration() == 0 ? 1 : engine.duration();
+    const VideoFacts video{engine.duration() == 0 ? 1 : engine.duration(), frameCount, engine.frameRate()};
     EngineRangeSource source(engine);
-    return saveRange(options, ProposedSaveName(options.video), source, duration, frameCount, console);
+    return saveRange(options, ProposedSaveName(options.video), source, video, console);
 }
 
 } // namespace

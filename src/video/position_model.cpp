@@ -41,29 +41,27 @@ int64_t HmsToMediaTime(int64_t hours, int64_t minutes, int64_t seconds)
     return saturate((__int128(hours) * 3600 + __int128(minutes) * 60 + seconds) * kUnitsPerSecond);
 }
 
-// Frame f starts at f * duration / frameCount. The duration is the stream's
-// length rounded up to 100 ns, so it may be up to one unit long; rounding the
-// start up and allowing that unit on the way back keeps both directions exact:
+// Frame f starts at f / rate seconds. Rounding that start up to 100 ns keeps
+// both directions exact: a frame lasts far longer than one unit, so
 // MediaTimeToFrame(FrameToMediaTime(f)) == f, and the media time of a decoded
-// frame (its start, rounded up) names that frame.
-int64_t FrameToMediaTime(int64_t frame, int64_t duration, uint32_t frameCount)
+// frame (its start, also rounded up) names that frame. The header's frame
+// count plays no part: on a damaged file it need not match what is there.
+int64_t FrameToMediaTime(int64_t frame, FrameRate rate)
 {
-    if (frameCount == 0)
+    if (!rate.valid())
         return 0;
-    const __int128 product = __int128(frame) * duration;
-    const __int128 quotient = product / frameCount;
-    return saturate(quotient + (product % frameCount > 0 ? 1 : 0));
+    const __int128 product = __int128(frame) * rate.den * kUnitsPerSecond;
+    const __int128 quotient = product / rate.num;
+    return saturate(quotient + (product % rate.num > 0 ? 1 : 0));
 }
 
-int64_t MediaTimeToFrame(int64_t position, int64_t duration, uint32_t frameCount)
+int64_t MediaTimeToFrame(int64_t position, FrameRate rate)
 {
-    if (duration <= 0)
+    if (!rate.valid())
         return 0;
-    const __int128 product = __int128(frameCount) * (__int128(position) + 1);
-    __int128 frame = product / duration - (product % duration < 0 ? 1 : 0);
-    if (position < duration && frameCount > 0)
-        frame = std::min<__int128>(frame, frameCount - 1);
-    return saturate(frame);
+    const __int128 product = __int128(position) * rate.num;
+    const __int128 divisor = __int128(rate.den) * kUnitsPerSecond;
+    return saturate(product / divisor - (product % divisor < 0 ? 1 : 0));
 }
 
 int64_t SecondsToMediaTime(double seconds)

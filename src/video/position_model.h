@@ -3,6 +3,8 @@
 // units), whole seconds and frame numbers, the position texts, and the time
 // ruler's geometry. Products are formed in 64-bit integers and divisions
 // truncate toward zero, never round.
+#include "platform/media/frame_rate.h"
+
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -16,12 +18,11 @@ enum class PositionFormat { Time = 0, Frame = 1 };
 // (hours * 3600 + minutes * 60 + seconds) seconds as media time; saturates
 // instead of overflowing for absurd field values.
 int64_t HmsToMediaTime(int64_t hours, int64_t minutes, int64_t seconds);
-// The start of frame `frame` (frame * duration / frameCount, rounded up so it
-// lies inside that frame); 0 without a frame count.
-int64_t FrameToMediaTime(int64_t frame, int64_t duration, uint32_t frameCount);
-// The frame whose presentation interval holds `position` (allowing for the
-// duration's rounding to 100 ns); 0 for a zero duration.
-int64_t MediaTimeToFrame(int64_t position, int64_t duration, uint32_t frameCount);
+// The start of frame `frame` after the first one, by the stream's own rate
+// (frame / rate, rounded up so it lies inside that frame); 0 without a rate.
+int64_t FrameToMediaTime(int64_t frame, FrameRate rate);
+// The frame whose presentation interval holds `position`; 0 without a rate.
+int64_t MediaTimeToFrame(int64_t position, FrameRate rate);
 // A seconds field's value (two decimals in the window) as media time.
 int64_t SecondsToMediaTime(double seconds);
 // Decimal seconds typed as text ("1.4", "0.0000001") as exact media time;

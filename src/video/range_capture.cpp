@@ -12,20 +12,21 @@ RangeRequest TimeRange(int64_t inH, int64_t inM, int64_t inS, int64_t outH, int6
     return {HmsToMediaTime(inH, inM, inS), HmsToMediaTime(outH, outM, outS), SecondsToMediaTime(intervalSeconds), std::nullopt};
 }
 
-RangeRequest FrameRange(int64_t inFrame, int64_t outFrame, int64_t intervalFrames, int64_t duration,
+RangeRequest FrameRange(int64_t inFrame, int64_t outFrame, int64_t intervalFrames, FrameRate rate,
                         uint32_t frameCount)
 {
-    RangeRequest request{FrameToMediaTime(inFrame, duration, frameCount),
-                         FrameToMediaTime(outFrame, duration, frameCount),
-                         FrameToMediaTime(intervalFrames, duration, frameCount), std::nullopt};
-    if (frameCount > 0)
-        request.frames = RangeRequest::Frames{inFrame, outFrame, intervalFrames, duration, frameCount};
+    RangeRequest request{FrameToMediaTime(inFrame, rate), FrameToMediaTime(outFrame, rate),
+                         FrameToMediaTime(intervalFrames, rate), std::nullopt};
+    if (frameCount > 0 && rate.valid())
+        request.frames = RangeRequest::Frames{inFrame, outFrame, intervalFrames, rate, frameCount};
     return request;
 }
 
 bool RangeIsValid(const RangeRequest& request, int64_t duration)
 {
     // A step of 0 would sample the in point for ever.
+    if (const auto& frames = request.frames)
+        return frames->in < frames->out && frames->out < int64_t(frames->count) && frames->step > 0;
     return request.in < request.out && request.out < duration && request.in < duration && request.step > 0;
 }
 
@@ -39,7 +40,7 @@ int64_t RangeSampleCount(const RangeRequest& request)
 int64_t RangeSamplePosition(const RangeRequest& request, int64_t index)
 {
     if (const auto& frames = request.frames)
-        return FrameToMediaTime(frames->in + index * frames->step, frames->duration, frames->count);
+        return FrameToMediaTime(frames->in + index * frames->step, frames->rate);
     return request.in + index * request.step;
 }
 
@@ -55,11 +56,10 @@ QString RangeProblem(const RangeRequest& request, PositionFormat format)
     return {};
 }
 
-QString PositionText(PositionFormat format, int64_t position, int64_t duration, uint32_t frameCount,
-                     int timeStampFormat)
+QString PositionText(PositionFormat format, int64_t position, FrameRate rate, int timeStampFormat)
 {
     if (format == PositionFormat::Frame)
-        return QString::number(MediaTimeToFrame(position, duration, frameCount));
+        return QString::number(MediaTimeToFrame(position, rate));
     return TimeStampText(position, timeStampFormat);
 }
 
@@ -92,28 +92,71 @@ bool EnoughFreeSpace(const QString& path)
     return storage.isValid() && storage.isReady() && storage.bytesAvailable() >= kMinimumFreeBytes;
 }
 
-RangeEnd RunRange(const RangeRequest& request, RangeSource& source, const RangeHooks& hooks)
+namespace {
+
+// Seconds to the hundredth, cut rather than rounded, as the names show them.
+QString secondsText(int64_t position)
 {
+    const int64_t hundredths = position / (kUnitsPerSecond / 100);
+    return QStringLiteral("%1.%2 s").arg(hundredths / 100).arg(hundredths % 100, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+QString VideoEndedText(const RangeRequest& request, const RangeRun& run, PositionFormat format, FrameRate rate,
+                       const QString& verb)
+{
+    const int64_t last = RangeSampleCount(request) - 1;
+    if (format == PositionFormat::Frame && request.frames) {
+        const auto& frames = *request.frames;
+        const int64_t first = frames.in + run.samplesTaken * frames.step;
+        const int64_t end = frames.in + last * frames.step;
+        const QString missed = first == end ? QStringLiteral("frame %1 was").arg(first)
+                                            : QStringLiteral("frames %1–%2 were").arg(first).arg(end);
+        return QStringLiteral("the video ends at frame %1; %2 not %3")
+            .arg(MediaTimeToFrame(run.lastPosition, rate))
+            .arg(missed, verb);
+    }
+    const int64_t first = RangeSamplePosition(request, run.samplesTaken);
+    const int64_t end = RangeSamplePosition(request, last);
+    const QString missed = first == end
+        ? QStringLiteral("the sample at %1 was").arg(secondsText(first))
+        : QStringLiteral("the samples from %1 to %2 were").arg(secondsText(first), secondsText(end));
+    return QStringLiteral("the video ends at %1; %2 not %3").arg(secondsText(run.lastPosition), missed, verb);
+}
+
+RangeRun RunRange(const RangeRequest& request, RangeSource& source, const RangeHooks& hooks)
+{
+    RangeRun run;
+    const auto ended = [&run](RangeEnd end) {
+        run.end = end;
+        return run;
+    };
     if (request.step <= 0)
-        return RangeEnd::Failed;
+        return ended(RangeEnd::Failed);
     const int64_t total = RangeSampleCount(request);
-    int64_t done = 0;
-    bool goOn = ReportProgress(hooks.progress, done, total);
+    bool goOn = ReportProgress(hooks.progress, 0, total);
     for (int64_t index = 0; index < total; ++index) {
         const int64_t position = RangeSamplePosition(request, index);
         if (!goOn)
-            return RangeEnd::Aborted;
+            return ended(RangeEnd::Aborted);
         if (!source.seek(position))
-            return RangeEnd::Failed;
+            return ended(RangeEnd::Failed);
+        // A source that stops short of the position has run out of video:
+        // its last picture was sampled already or lies before this sample.
+        if (const int64_t reached = source.position(); reached < position) {
+            run.lastPosition = reached;
+            return ended(RangeEnd::VideoEnded);
+        }
         const QImage picture = source.picture();
         if (picture.isNull())
-            return RangeEnd::Failed;
+            return ended(RangeEnd::Failed);
         const SampleResult result = hooks.takeSample(picture, source.position());
         if (result == SampleResult::Failed)
-            return RangeEnd::Failed;
-        goOn = ReportProgress(hooks.progress, ++done, total);
+            return ended(RangeEnd::Failed);
+        goOn = ReportProgress(hooks.progress, ++run.samplesTaken, total);
         if (result == SampleResult::LastSample)
-            return RangeEnd::Stopped;
+            return ended(RangeEnd::Stopped);
     }
-    return RangeEnd::Completed;
+    return ended(RangeEnd::Completed);
 }

@@ -23,8 +23,8 @@ struct RangeRequest {
         int64_t in = 0;
         int64_t out = 0;
         int64_t step = 0;
-        int64_t duration = 0;
-        uint32_t count = 0;
+        FrameRate rate;
+        uint32_t count = 0;   // as the file's header states it
     };
     std::optional<Frames> frames;
 };
@@ -33,10 +33,13 @@ struct RangeRequest {
 RangeRequest TimeRange(int64_t inH, int64_t inM, int64_t inS, int64_t outH, int64_t outM, int64_t outS,
                        double intervalSeconds);
 // Frame format: frame numbers of both points; the interval in whole frames.
-RangeRequest FrameRange(int64_t inFrame, int64_t outFrame, int64_t intervalFrames, int64_t duration,
+// Positions follow the stream's rate; `frameCount` (the header's) bounds the range.
+RangeRequest FrameRange(int64_t inFrame, int64_t outFrame, int64_t intervalFrames, FrameRate rate,
                         uint32_t frameCount);
 
-// in < out, out < duration, in < duration, and a step that moves on.
+// in < out, out before the end, and a step that moves on. The end of a frame
+// range is the header's frame count: until the file is read, it is all that
+// is known, so a range it allows is tried rather than refused.
 bool RangeIsValid(const RangeRequest& request, int64_t duration);
 // How many samples the run takes: Trunc((out - in) / step) + 1.
 int64_t RangeSampleCount(const RangeRequest& request);
@@ -53,8 +56,7 @@ QString RangeProblem(const RangeRequest& request, PositionFormat format);
 
 // The text a frame's caption or file name carries for `position`: the time
 // stamp in Time format, the bare frame number in Frame format.
-QString PositionText(PositionFormat format, int64_t position, int64_t duration, uint32_t frameCount,
-                     int timeStampFormat);
+QString PositionText(PositionFormat format, int64_t position, FrameRate rate, int timeStampFormat);
 
 // The name proposed in the save dialog: "movie_avi" for .../movie.avi.
 QString ProposedSaveName(const QString& sourcePath);
@@ -88,7 +90,22 @@ public:
 };
 
 enum class SampleResult { Continue, Failed, LastSample };
-enum class RangeEnd { Completed, Aborted, Failed, Stopped };
+// VideoEnded: the video ran out before a sample (a file cut short, whose
+// header promises more than it holds).
+enum class RangeEnd { Completed, Aborted, Failed, Stopped, VideoEnded };
+
+struct RangeRun {
+    RangeEnd end = RangeEnd::Completed;
+    int64_t samplesTaken = 0;
+    // With VideoEnded: where the last picture of the video starts.
+    int64_t lastPosition = 0;
+};
+
+// "the video ends at frame 6; frames 7–9 were not written" (Frame format) or
+// the same in seconds, for a run that ended with VideoEnded; `verb` is
+// "written" or "captured".
+QString VideoEndedText(const RangeRequest& request, const RangeRun& run, PositionFormat format, FrameRate rate,
+                       const QString& verb);
 
 struct RangeHooks {
     // One sample at the engine's position after the seek.
@@ -100,5 +117,6 @@ struct RangeHooks {
 };
 
 // Samples RangeSamplePosition(0), (1), ... up to out. Ends early on abort, on a failed
-// seek or sample (silently), or when a sample asks to be the last.
-RangeEnd RunRange(const RangeRequest& request, RangeSource& source, const RangeHooks& hooks);
+// seek or sample (silently), when a sample asks to be the last, or when the
+// source stops short of a sample's position (the video ended before it).
+RangeRun RunRange(const RangeRequest& request, RangeSource& source, const RangeHooks& hooks);

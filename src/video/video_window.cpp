@@ -301,7 +301,7 @@ void Tform_video::RefreshTimeLabel()
         timeLabel_->setText(HmsText(position) + QStringLiteral(" / ") + durationText_);
     else
         timeLabel_->setText(QStringLiteral("%1 / %2")
-                                .arg(MediaTimeToFrame(position, duration_, frameCount_))
+                                .arg(MediaTimeToFrame(position, engine_.frameRate()))
                                 .arg(frameCount_));
     markerPosition_ = position;
     UpdateMarker();
@@ -359,7 +359,7 @@ void Tform_video::VGotoButtonClick()
     const int64_t target = positionFormat() == PositionFormat::Time
         ? HmsToMediaTime(StrToIntDef(gotoHours_->text(), 0), StrToIntDef(gotoMinutes_->text(), 0),
                          StrToIntDef(gotoSeconds_->text(), 0))
-        : FrameToMediaTime(StrToIntDef(gotoFrame_->text(), 1), duration_, frameCount_);
+        : FrameToMediaTime(StrToIntDef(gotoFrame_->text(), 1), engine_.frameRate());
     if (target > duration_) {
         dialogs_.warning(QStringLiteral("Out of range.\r\nDefine time correctly."));
         return;
@@ -374,7 +374,7 @@ void Tform_video::Step(bool forward)
     if (engine_.connected()) {
         const int64_t delta = positionFormat() == PositionFormat::Time
             ? SecondsToMediaTime(stepTime_->value())
-            : FrameToMediaTime(stepFrame_->value(), duration_, frameCount_);
+            : FrameToMediaTime(stepFrame_->value(), engine_.frameRate());
         const int64_t current = engine_.currentPosition();
         const int64_t target = forward ? current + delta : current - delta;
         if (forward ? target <= duration_ : target >= 0) {
@@ -451,7 +451,7 @@ void Tform_video::VbtnDefaultClick()
 
 QString Tform_video::positionText(int64_t position) const
 {
-    return PositionText(positionFormat(), position, duration_, frameCount_, settings_.timeStamp);
+    return PositionText(positionFormat(), position, engine_.frameRate(), settings_.timeStamp);
 }
 
 void Tform_video::VbtCaptureClick()
@@ -518,7 +518,7 @@ void Tform_video::captureRange(bool saveMode)
                     StrToIntDef(outTime_[1]->text(), 0), StrToIntDef(outTime_[2]->text(), 0),
                     samplingTime_->value())
         : FrameRange(StrToIntDef(inFrame_->text(), 1), StrToIntDef(outFrame_->text(), 1), samplingFrame_->value(),
-                     duration_, frameCount_);
+                     engine_.frameRate(), frameCount_);
     if (!RangeIsValid(request, duration_)) {
         dialogs_.warning(QStringLiteral("Define position correctly please."));
         return;
@@ -581,5 +581,10 @@ void Tform_video::captureRange(bool saveMode)
         }
         return SampleResult::Continue;
     };
-    RunRange(request, source, hooks);
+    const RangeRun run = RunRange(request, source, hooks);
+    if (run.end == RangeEnd::VideoEnded) {
+        const QString verb = saveMode ? QStringLiteral("written") : QStringLiteral("captured");
+        dialogs_.warning(QFileInfo(sourceFile_).fileName() + QStringLiteral(": ")
+                         + VideoEndedText(request, run, positionFormat(), engine_.frameRate(), verb));
+    }
 }

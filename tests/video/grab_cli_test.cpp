@@ -70,21 +70,24 @@ int namedFrame(const QString& fileName, int64_t rateNum, int64_t rateDen)
 }
 
 // Every file holds the frame its name promises, one file per sample, at
-// rates whose frames do not fall on whole 100 ns units and in a program
-// stream whose clock starts at 0.54 s.
+// rates whose frames do not fall on whole 100 ns units, in a program stream
+// whose clock starts at 0.54 s, and in an AVI cut short whose header still
+// counts 10 frames: what exists is written, and the shortfall is an error.
 TEST(GrabCliNames, EveryFileHoldsTheFrameItsNameSays)
 {
     test::ScratchDir dir;
     const auto& kinds = fixtures::clipKinds();
-    struct Clip { const char* name; size_t kind; const char* rate; int64_t num, den; const char* start; };
+    struct Clip { const char* name; size_t kind; const char* rate; int64_t num, den; const char* start; bool cut = false; };
     const Clip clips[] = {
         {"ntsc.avi", 0, "30000/1001", 30000, 1001, "0"},
         {"pal.avi", 0, "25", 25, 1, "0"},
         {"late.mpg", 1, "25", 25, 1, "0.54"},
         {"late.dat", 2, "30000/1001", 30000, 1001, "0.54"},
         {"late.mov", 4, "30000/1001", 30000, 1001, "0.54"},
+        {"cut.avi", 0, "25", 25, 1, "0", true},
     };
-    struct Case { size_t clip; QStringList arguments; int samples; };
+    // `failure`: the message of a run that must end in an error.
+    struct Case { size_t clip; QStringList arguments; int samples; const char* failure = nullptr; };
     const Case cases[] = {
         {0, {"--in-frame", "0", "--out-frame", "50", "--every-frames", "1"}, 51},
         {0, {"--in-frame", "3", "--out-frame", "57", "--every-frames", "6"}, 10},
@@ -96,10 +99,17 @@ TEST(GrabCliNames, EveryFileHoldsTheFrameItsNameSays)
         {2, {"--in", "0", "--out", "0.5", "--every", "0.04"}, 13},
         {3, {"--in", "1", "--out", "1.6", "--every", "0.1"}, 7},
         {4, {"--in", "0.2", "--out", "1.8", "--every", "0.2"}, 9},
+        {5, {"--in-frame", "0", "--out-frame", "4", "--every-frames", "1"}, 5},
+        {5, {"--in-frame", "0", "--out-frame", "9", "--every-frames", "1"}, 6,
+         "cut.avi: the video ends at frame 5; frames 6–9 were not written"},
+        {5, {"--in-frame", "1", "--out-frame", "9", "--every-frames", "4"}, 2,
+         "cut.avi: the video ends at frame 5; frame 9 was not written"},
     };
     std::vector<QString> paths;
     for (const Clip& clip : clips)
-        paths.push_back(fixtures::makeIndexedClipAt(dir.file(clip.name), kinds[clip.kind], 60, clip.rate, clip.start));
+        paths.push_back(clip.cut ? fixtures::makeMjpegClip(dir.file(clip.name), "yuvj420p", true)
+                                 : fixtures::makeIndexedClipAt(dir.file(clip.name), kinds[clip.kind], 60, clip.rate,
+                                                               clip.start));
     int run = 0;
     for (const Case& c : cases) {
         const Clip& clip = clips[c.clip];
@@ -107,7 +117,9 @@ TEST(GrabCliNames, EveryFileHoldsTheFrameItsNameSays)
         const test::ToolResult result
             = test::runTool(test::cliPath(), QStringList{"grab", paths[c.clip], "--out-dir", out} + c.arguments);
         const std::string what = std::string(clip.name) + " " + c.arguments.join(' ').toStdString();
-        ASSERT_EQ(result.exitCode, 0) << what << result.output.toStdString();
+        ASSERT_EQ(result.exitCode, c.failure ? 1 : 0) << what << result.output.toStdString();
+        if (c.failure)
+            EXPECT_TRUE(result.output.contains(c.failure)) << what << result.output.toStdString();
         const QStringList written = listed(out);
         EXPECT_EQ(written.size(), c.samples) << what; // no name written twice
         for (const QString& name : written)
@@ -159,24 +171,6 @@ TEST_F(GrabCli, RefusesBadRangesAndExistingFiles)
     EXPECT_EQ(grab({"--in", "0", "--out", "2", "--every", "1", "--overwrite"}).exitCode, 0);
 }
 
-// An MJPEG AVI as cameras record them, optionally cut short in the middle of
-// a picture (a recording that was never finished).
-QString makeMjpegClip(const QString& path, const char* pixelFormat, bool cutShort)
-{
-    if (!test::runFfmpeg({"-f", "lavfi", "-i", fixtures::indexedVideoFilter(96, 64), "-frames:v", "10", "-c:v",
-                          "mjpeg", "-pix_fmt", pixelFormat, path}))
-        return {};
-    if (!cutShort)
-        return path;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite))
-        return {};
-    const qint64 pictures = file.readAll().indexOf("movi");   // the header stays whole
-    if (pictures < 0 || !file.resize(pictures + (file.size() - pictures) * 6 / 10))
-        return {};
-    return path;
-}
-
 // Sets an environment variable for the tool runs of one scope.
 class ScopedVariable {
 public:
@@ -213,7 +207,7 @@ TEST(GrabCliOutput, LibraryLogStaysOffTheTerminalUnlessAskedFor)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test::ScratchDir dir;
-        const QString clip = makeMjpegClip(dir.file("camera.avi"), c.pixelFormat, c.cutShort);
+        const QString clip = fixtures::makeMjpegClip(dir.file("camera.avi"), c.pixelFormat, c.cutShort);
         ASSERT_FALSE(clip.isEmpty());
         const QStringList arguments{"grab", clip, "--out-dir", dir.file("out"), "--in-frame", "0", "--out-frame", "4",
                                     "--every-frames", "2", "--quiet", "--overwrite"};

@@ -8,15 +8,15 @@ constexpr int64_t kSecond = kUnitsPerSecond;
 
 TEST(PositionModel, ConversionsUseExact64BitProducts)
 {
-    // 30.0 s of 750 frames at 12.34 s: Trunc(750 * 123,400,000 / 300,000,000) = 308.
-    EXPECT_EQ(MediaTimeToFrame(123'400'000, 30 * kSecond, 750), 308);
-    EXPECT_EQ(FrameToMediaTime(308, 30 * kSecond, 750), 123'200'000);
+    // 12.34 s of 25 fps video lies in frame 308, which starts at 12.32 s.
+    EXPECT_EQ(MediaTimeToFrame(123'400'000, {25, 1}), 308);
+    EXPECT_EQ(FrameToMediaTime(308, {25, 1}), 123'200'000);
     // 3 h of 25 fps video: the product leaves 32 bits far behind.
-    EXPECT_EQ(MediaTimeToFrame(3 * 3600 * kSecond - 1, 3 * 3600 * kSecond, 270'000), 269'999);
-    EXPECT_EQ(FrameToMediaTime(269'999, 3 * 3600 * kSecond, 270'000), 10'799'960'000'0);
-    EXPECT_EQ(FrameToMediaTime(1, 7 * kSecond, 3), 23'333'334); // rounded up into the frame
-    EXPECT_EQ(FrameToMediaTime(5, 30 * kSecond, 0), 0);
-    EXPECT_EQ(MediaTimeToFrame(5, 0, 750), 0);
+    EXPECT_EQ(MediaTimeToFrame(3 * 3600 * kSecond - 1, {25, 1}), 269'999);
+    EXPECT_EQ(FrameToMediaTime(269'999, {25, 1}), 10'799'960'000'0);
+    EXPECT_EQ(FrameToMediaTime(1, {3, 7}), 23'333'334); // rounded up into the frame
+    EXPECT_EQ(FrameToMediaTime(5, FrameRate{}), 0);      // no rate stated
+    EXPECT_EQ(MediaTimeToFrame(5, FrameRate{0, 1}), 0);
     EXPECT_EQ(HmsToMediaTime(1, 2, 3), 3723 * kSecond);
     EXPECT_EQ(HmsToMediaTime(0, 0, -5), -5 * kSecond); // negative fields are not refused
     EXPECT_EQ(HmsToMediaTime(2'000'000'000, 0, 0), INT64_MAX);
@@ -27,8 +27,7 @@ TEST(PositionModel, ConversionsUseExact64BitProducts)
 
 // Frame numbers survive frame -> media time -> frame, and the media time of a
 // decoded frame (its start, rounded up to 100 ns) names that frame, whatever
-// the rate; at 30000/1001 a frame lasts 333,666.67 units and the duration of
-// a length not divisible by 3 is itself rounded up.
+// the rate; at 30000/1001 a frame lasts 333,666.67 units.
 TEST(PositionModel, FrameNumbersRoundTripAtEveryRate)
 {
     struct Rate { int64_t num, den; uint32_t frames; };
@@ -39,14 +38,14 @@ TEST(PositionModel, FrameNumbersRoundTripAtEveryRate)
         for (int64_t frame = 0; frame < rate.frames; ++frame) {
             const int64_t start = ceilDiv(__int128(frame) * rate.den * kSecond, rate.num);
             const int64_t next = ceilDiv(__int128(frame + 1) * rate.den * kSecond, rate.num);
-            const int64_t position = FrameToMediaTime(frame, duration, rate.frames);
+            const int64_t position = FrameToMediaTime(frame, {rate.num, rate.den});
             ASSERT_GE(position, start) << rate.num << "/" << rate.den << " frame " << frame;
             ASSERT_LT(position, next) << rate.num << "/" << rate.den << " frame " << frame;
-            ASSERT_EQ(MediaTimeToFrame(position, duration, rate.frames), frame) << rate.num << " frame " << frame;
-            ASSERT_EQ(MediaTimeToFrame(start, duration, rate.frames), frame) << rate.num << " start " << frame;
-            ASSERT_EQ(MediaTimeToFrame(next - 2, duration, rate.frames), frame) << rate.num << " end " << frame;
+            ASSERT_EQ(MediaTimeToFrame(position, {rate.num, rate.den}), frame) << rate.num << " frame " << frame;
+            ASSERT_EQ(MediaTimeToFrame(start, {rate.num, rate.den}), frame) << rate.num << " start " << frame;
+            ASSERT_EQ(MediaTimeToFrame(next - 1, {rate.num, rate.den}), frame) << rate.num << " end " << frame;
         }
-        EXPECT_EQ(MediaTimeToFrame(duration - 1, duration, rate.frames), rate.frames - 1);
+        EXPECT_EQ(MediaTimeToFrame(duration - 1, {rate.num, rate.den}), rate.frames - 1);
     }
 }
 

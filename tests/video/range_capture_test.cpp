@@ -29,7 +29,7 @@ std::vector<int64_t> sampled(const RangeRequest& request, FakeSource& source)
 {
     RangeHooks hooks;
     hooks.takeSample = [](const QImage&, int64_t) { return SampleResult::Continue; };
-    EXPECT_EQ(RunRange(request, source, hooks), RangeEnd::Completed);
+    EXPECT_EQ(RunRange(request, source, hooks).end, RangeEnd::Completed);
     return source.seeks;
 }
 
@@ -43,7 +43,7 @@ TEST(RangeCapture, SamplesEveryStepUpToTheOutPoint)
         {TimeRange(0, 0, 10, 0, 0, 20, 2.5), {100'000'000, 125'000'000, 150'000'000, 175'000'000, 200'000'000}},
         {TimeRange(0, 0, 10, 0, 0, 21, 5), {10 * kSecond, 15 * kSecond, 20 * kSecond}},
         // Frames 1 to 10 every 3 frames of a 25 fps AVI: frames 1, 4, 7 and 10.
-        {FrameRange(1, 10, 3, 40 * kSecond, 1000), {400'000, 1'600'000, 2'800'000, 4'000'000}},
+        {FrameRange(1, 10, 3, {25, 1}, 1000), {400'000, 1'600'000, 2'800'000, 4'000'000}},
     };
     for (const Case& c : cases) {
         FakeSource source;
@@ -56,13 +56,12 @@ TEST(RangeCapture, SamplesEveryStepUpToTheOutPoint)
 // frames of 30000/1001 video each sample still names its own frame.
 TEST(RangeCapture, FrameSamplesStayOnTheFrameGrid)
 {
-    const uint32_t frames = 100'001;
-    const int64_t duration = (int64_t(frames) * 10'010'000'000 + 29'999) / 30'000;
-    const RangeRequest request = FrameRange(0, 100'000, 1, duration, frames);
+    const FrameRate ntsc{30000, 1001};
+    const RangeRequest request = FrameRange(0, 100'000, 1, ntsc, 100'001);
     ASSERT_EQ(RangeSampleCount(request), 100'001);
     for (int64_t i = 0; i < RangeSampleCount(request); i += 997)
-        ASSERT_EQ(MediaTimeToFrame(RangeSamplePosition(request, i), duration, frames), i);
-    EXPECT_EQ(MediaTimeToFrame(RangeSamplePosition(request, 100'000), duration, frames), 100'000);
+        ASSERT_EQ(MediaTimeToFrame(RangeSamplePosition(request, i), ntsc), i);
+    EXPECT_EQ(MediaTimeToFrame(RangeSamplePosition(request, 100'000), ntsc), 100'000);
 }
 
 TEST(RangeCapture, RefusesStepsThatRepeatNamesOrTakeMoreThanAMillionSamples)
@@ -74,8 +73,8 @@ TEST(RangeCapture, RefusesStepsThatRepeatNamesOrTakeMoreThanAMillionSamples)
         {{0, kSecond, 1, std::nullopt}, PositionFormat::Time, "more than 1000000"},
         {{0, 10'000 * kSecond, kSecond / 100, std::nullopt}, PositionFormat::Time, "more than 1000000"},
         {{0, 100 * kSecond, kSecond / 10'000, std::nullopt}, PositionFormat::Time, "more than 1000000"},
-        {FrameRange(0, 999'999, 1, 40'000 * kSecond, 1'000'000), PositionFormat::Frame, ""},
-        {FrameRange(0, 1'000'000, 1, 40'001 * kSecond, 1'000'001), PositionFormat::Frame, "more than 1000000"},
+        {FrameRange(0, 999'999, 1, {25, 1}, 1'000'000), PositionFormat::Frame, ""},
+        {FrameRange(0, 1'000'000, 1, {25, 1}, 1'000'001), PositionFormat::Frame, "more than 1000000"},
     };
     for (const Case& c : cases) {
         const QString problem = RangeProblem(c.request, c.format);
@@ -97,6 +96,13 @@ TEST(RangeCapture, RefusesRangesThatAreNotInsideTheVideo)
         {TimeRange(0, 0, 20, 0, 0, 10, 1), false},
         {TimeRange(0, 0, 31, 0, 0, 40, 1), false},
         {{10 * kSecond, 20 * kSecond, 0, std::nullopt}, false},   // a step that never moves
+        // Frame ranges end where the header's count says, whatever the length
+        // in time: a damaged file's stated length need not agree with it.
+        {FrameRange(0, 9, 1, {25, 1}, 10), true},
+        {FrameRange(0, 999, 1, {25, 1}, 1000), true},               // 39.96 s, past the 30 s
+        {FrameRange(0, 10, 1, {25, 1}, 10), false},
+        {FrameRange(5, 5, 1, {25, 1}, 10), false},
+        {FrameRange(0, 9, 0, {25, 1}, 10), false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(RangeIsValid(c.request, duration), c.valid) << c.request.in << ".." << c.request.out;
@@ -114,7 +120,7 @@ TEST(RangeCapture, EndsOnAbortFailureOrALastSample)
             return done < 3;
         };
         hooks.takeSample = [](const QImage&, int64_t) { return SampleResult::Continue; };
-        EXPECT_EQ(RunRange(request, source, hooks), RangeEnd::Aborted);
+        EXPECT_EQ(RunRange(request, source, hooks).end, RangeEnd::Aborted);
         EXPECT_EQ(source.seeks.size(), 3u);
         EXPECT_EQ(reports, (std::vector<std::pair<int64_t, int64_t>>{{0, 11}, {1, 11}, {2, 11}, {3, 11}}))
             << "before the first sample and after each";
@@ -129,7 +135,7 @@ TEST(RangeCapture, EndsOnAbortFailureOrALastSample)
             progress = done;
             return true;
         };
-        EXPECT_EQ(RunRange(request, source, hooks), RangeEnd::Failed);
+        EXPECT_EQ(RunRange(request, source, hooks).end, RangeEnd::Failed);
         EXPECT_EQ(progress, 2);
     }
     {
@@ -138,7 +144,7 @@ TEST(RangeCapture, EndsOnAbortFailureOrALastSample)
         RangeHooks hooks;
         hooks.takeSample = [](const QImage&, int64_t) { return SampleResult::Continue; };
         hooks.progress = [](int64_t done, int64_t total) { return done < total; };
-        EXPECT_EQ(RunRange(request, source, hooks), RangeEnd::Completed);
+        EXPECT_EQ(RunRange(request, source, hooks).end, RangeEnd::Completed);
         EXPECT_EQ(source.seeks.size(), 11u);
     }
     {
@@ -147,8 +153,48 @@ TEST(RangeCapture, EndsOnAbortFailureOrALastSample)
         hooks.takeSample = [](const QImage&, int64_t position) {
             return position == 4 * kSecond ? SampleResult::LastSample : SampleResult::Continue;
         };
-        EXPECT_EQ(RunRange(request, source, hooks), RangeEnd::Stopped);
+        EXPECT_EQ(RunRange(request, source, hooks).end, RangeEnd::Stopped);
         EXPECT_EQ(source.seeks.size(), 5u);
+    }
+}
+
+// A source whose video runs out stops short of later positions: the run ends
+// there, says where the video ended, and takes no second copy of the last picture.
+TEST(RangeCapture, AVideoThatEndsEarlyEndsTheRunAndSaysWhere)
+{
+    const FrameRate pal{25, 1};
+    struct Case {
+        RangeRequest request;
+        PositionFormat format;
+        int64_t lastFrameStart;   // where the source's last picture starts
+        int64_t taken;
+        const char* text;
+    };
+    const Case cases[] = {
+        {FrameRange(0, 9, 1, pal, 10), PositionFormat::Frame, FrameToMediaTime(6, pal), 7,
+         "the video ends at frame 6; frames 7–9 were not written"},
+        {FrameRange(2, 9, 3, pal, 10), PositionFormat::Frame, FrameToMediaTime(6, pal), 2,
+         "the video ends at frame 6; frame 8 was not written"},
+        {TimeRange(0, 0, 0, 0, 0, 9, 2), PositionFormat::Time, 5 * kSecond + 1, 3,
+         "the video ends at 5.00 s; the samples from 6.00 s to 8.00 s were not written"},
+    };
+    for (const Case& c : cases) {
+        struct EndingSource : FakeSource {
+            int64_t last = 0;
+            int64_t position() override { return std::min(current, last); }
+        } source;
+        source.last = c.lastFrameStart;
+        std::vector<int64_t> taken;
+        RangeHooks hooks;
+        hooks.takeSample = [&](const QImage&, int64_t position) {
+            taken.push_back(position);
+            return SampleResult::Continue;
+        };
+        const RangeRun run = RunRange(c.request, source, hooks);
+        EXPECT_EQ(run.end, RangeEnd::VideoEnded) << c.text;
+        EXPECT_EQ(run.samplesTaken, c.taken) << c.text;
+        EXPECT_EQ(int64_t(taken.size()), c.taken) << c.text;
+        EXPECT_EQ(VideoEndedText(c.request, run, c.format, pal, "written"), QString::fromUtf8(c.text));
     }
 }
 
@@ -165,8 +211,8 @@ TEST(RangeCapture, SavedNamesFollowTheSourceAndTheChosenPath)
     EXPECT_EQ(SavedFramePath(target, PositionFormat::Frame, "308"), "/out/Clip_308.JPG");
     EXPECT_EQ(SplitSavePath("/out/noext").extension, "");
 
-    EXPECT_EQ(PositionText(PositionFormat::Time, 654'000'000, 900 * kSecond, 0, 0), "_00-01-05-40");
-    EXPECT_EQ(PositionText(PositionFormat::Frame, 123'400'000, 30 * kSecond, 750, 0), "308");
+    EXPECT_EQ(PositionText(PositionFormat::Time, 654'000'000, FrameRate{}, 0), "_00-01-05-40");
+    EXPECT_EQ(PositionText(PositionFormat::Frame, 123'400'000, {25, 1}, 0), "308");
 }
 
 TEST(RangeCapture, FreeSpaceIsKnownForAnExistingFolder)

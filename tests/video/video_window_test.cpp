@@ -436,6 +436,28 @@ TEST_F(VideoWindow, RangeRunRefusesBadPointsAndFrameFormatSamplesFrames)
     EXPECT_EQ(captions, (QStringList{"CLIP.AVI1", "CLIP.AVI4", "CLIP.AVI7", "CLIP.AVI10"}));
 }
 
+// An AVI cut short promises 10 frames in its header and holds 6: the range
+// its header allows is tried, the frames that exist are kept, and a message
+// says what could not be taken.
+TEST_F(VideoWindow, ARangePastTheEndOfACutShortVideoKeepsWhatExistsAndSaysSo)
+{
+    test::ScratchDir dir;
+    const QString clip = fixtures::makeMjpegClip(dir.file("cut.avi"), "yuvj420p", true);
+    ASSERT_FALSE(clip.isEmpty());
+    openClip(clip);
+    control<QComboBox>("VFormatComboBox")->setCurrentIndex(1);
+    type("VInFrame", "0");
+    type("VOutFrame", "9");
+    control<QSpinBox>("VSamplingValueFrame")->setValue(1);
+    click("VbtCaptureRange");
+    ASSERT_EQ(sink.frames.size(), 6u);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(sink.frames[i].caption, QStringLiteral("cut.avi%1").arg(i));
+        EXPECT_EQ(fixtures::frameIndexOf(sink.frames[i].picture), i);
+    }
+    EXPECT_EQ(dialogs.shown, QStringList{"cut.avi: the video ends at frame 5; frames 6–9 were not captured"});
+}
+
 TEST_F(VideoWindow, RangeSaveWritesNamedFilesInTheTypedCase)
 {
     openClip();

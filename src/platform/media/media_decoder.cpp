@@ -25,9 +25,9 @@ constexpr int kMaxConsecutiveErrors = 200;
 // Without an index that reaches the target, decoding forward is preferred
 // over a seek for targets this close (media time).
 constexpr int64_t kForwardReach = 3 * kMediaTimePerSecond;
-// A frame's start computed from the rounded duration (frame * duration /
-// count, rounded up) can lie up to one unit before the stream's own start of
-// that frame, so a target one unit short still belongs to the frame. Any more
+// A frame's start computed from the frame rate and rounded up to 100 ns can
+// still lie a unit before the stream's own start of that frame when the two
+// round differently, so a target one unit short still belongs to the frame. Any more
 // would move a typed time into the next frame: 0.1 s lies in frame 2 of a
 // 29.97 fps clip, whose frame 3 starts only 0.1 ms later.
 constexpr int64_t kSeekTolerance = 1; // 100 ns
@@ -189,12 +189,29 @@ void MediaDecoder::setAudioOutput(AudioFormat format, AudioSink sink)
     resample_.reset();
 }
 
-int64_t MediaDecoder::frameDurationTs() const
+// The average rate first: for a constant-rate stream it is the rate the file
+// was made at (30000/1001 in an AVI, whose header states it as rate/scale),
+// while the "real base" rate may be a multiple of it (field-coded streams).
+AVRational MediaDecoder::streamRate() const
 {
     AVRational rate = videoStream_->avg_frame_rate;
     if (rate.num <= 0 || rate.den <= 0)
         rate = videoStream_->r_frame_rate;
     if (rate.num <= 0 || rate.den <= 0)
+        return AVRational{0, 1};
+    return rate;
+}
+
+FrameRate MediaDecoder::frameRate() const
+{
+    const AVRational rate = streamRate();
+    return FrameRate{rate.num, rate.den};
+}
+
+int64_t MediaDecoder::frameDurationTs() const
+{
+    const AVRational rate = streamRate();
+    if (rate.num <= 0)
         return 0;
     return av_rescale_q(1, av_inv_q(rate), videoStream_->time_base);
 }

@@ -11,6 +11,7 @@
 // codec allows, and only kept frames are converted to RGB.
 #include "platform/media/audio_format.h"
 #include "platform/media/ffmpeg_raii.h"
+#include "platform/media/frame_rate.h"
 
 #include <QImage>
 #include <QSize>
@@ -37,6 +38,9 @@ public:
     // Length of the video in media time (0 when the file does not say).
     int64_t duration() const { return duration_; }
     QSize frameSize() const;
+    // The stream's own frame rate (invalid when it states none): frame n of a
+    // constant-rate video starts n / rate after the first.
+    FrameRate frameRate() const;
     bool hasAudio() const { return audioStream_ != nullptr; }
     AudioFormat audioSourceFormat() const;
 
@@ -75,6 +79,7 @@ private:
     bool canDecodeForwardTo(int64_t targetTs) const;
     int64_t ptsOf(const AVFrame* frame) const;
     int64_t frameDurationTs() const;
+    AVRational streamRate() const;
 
     // Read by the interrupt callback, so declared (and alive) before the format context.
     std::atomic<bool> aborted_{false};

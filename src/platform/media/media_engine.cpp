@@ -35,6 +35,7 @@ public:
         try {
             decoder_ = std::make_unique<MediaDecoder>(path);
             duration_ = decoder_->duration();
+            frameRate_ = decoder_->frameRate();
         } catch (const KelvaraError& error) {
             errorText_ = error.message();
         }
@@ -66,6 +67,7 @@ public:
     bool hasVideo() const { return decoder_ != nullptr; }
     const QString& errorText() const { return errorText_; }
     int64_t duration() const { return duration_; }
+    FrameRate frameRate() const { return frameRate_; }
 
     int state() const
     {
@@ -214,6 +216,7 @@ private:
     std::unique_ptr<AudioOutput> audio_;
     QString errorText_;
     int64_t duration_ = 0;
+    FrameRate frameRate_;
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;
@@ -276,6 +279,7 @@ void MediaEngine::stop()
 
 int MediaEngine::state(int) const { return session_ ? session_->state() : Stopped; }
 int64_t MediaEngine::duration() const { return session_ ? session_->duration() : 0; }
+FrameRate MediaEngine::frameRate() const { return session_ ? session_->frameRate() : FrameRate{}; }
 int64_t MediaEngine::currentPosition() const { return session_ ? session_->position() : 0; }
 bool MediaEngine::setPosition(int64_t position) { return session_ && session_->seek(position); }
 std::optional<int> MediaEngine::nextEvent() { return session_ ? session_->nextEvent() : std::nullopt; }

@@ -7,6 +7,8 @@
 // called from that thread.
 //
 // Positions are media time (100 ns units). States: 0 stopped, 1 paused, 2 running.
+#include "platform/media/frame_rate.h"
+
 #include <QImage>
 #include <QObject>
 #include <QString>
@@ -44,6 +46,8 @@ public:
     int state(int timeoutMs = 100) const;
 
     int64_t duration() const;
+    // The video's own frame rate (invalid when the file states none).
+    FrameRate frameRate() const;
     int64_t currentPosition() const;
     // Exact seek: returns once the frame at `position` is the current picture.
     // false when no frame could be decoded there. Afterwards currentPosition()

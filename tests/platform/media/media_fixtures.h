@@ -6,6 +6,7 @@
 // the codec has them, and a sine sound track.
 #include "test_support.h"
 
+#include <QFile>
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -74,6 +75,24 @@ inline QString makeIndexedClipAt(const QString& path, const ClipKind& kind, int 
     }
     arguments << QStringList{"-an", "-output_ts_offset", startSeconds, path};
     return test::runFfmpeg(arguments) ? path : QString();
+}
+
+// An MJPEG AVI as cameras record them, optionally cut short in the middle of
+// a picture (a recording that was never finished).
+inline QString makeMjpegClip(const QString& path, const char* pixelFormat, bool cutShort)
+{
+    if (!test::runFfmpeg({"-f", "lavfi", "-i", indexedVideoFilter(96, 64), "-frames:v", "10", "-c:v",
+                          "mjpeg", "-pix_fmt", pixelFormat, path}))
+        return {};
+    if (!cutShort)
+        return path;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return {};
+    const qint64 pictures = file.readAll().indexOf("movi");   // the header stays whole
+    if (pictures < 0 || !file.resize(pictures + (file.size() - pictures) * 6 / 10))
+        return {};
+    return path;
 }
 
 inline int greyLevel(const QImage& picture, int top, int bottom)
