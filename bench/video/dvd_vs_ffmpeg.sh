@@ -4,7 +4,8 @@
 #  2. kelvara-cli grab of every 2 s of a 60 s title against the ffmpeg tool
 #     reading the title's VOB files concatenated with the same select filter and
 #     the same display size (goal: at most 0.9 x ffmpeg's time); both must write
-#     the same number of pictures.
+#     the same number of pictures, and both are timed until their pictures are
+#     on the disk.
 #
 #   bench/video/dvd_vs_ffmpeg.sh [WORKDIR]
 #
@@ -42,6 +43,9 @@ theirs() {
     vobs=$(ls disc/VIDEO_TS/VTS_01_*.VOB | sort | paste -sd '|')
     ffmpeg -v error -y -i "concat:$vobs" \
         -vf "trim=end_frame=1500,select='not(mod(n\,50))',scale=768:576" -fps_mode vfr ff_out/%03d.bmp
+    # kelvara-cli flushes each picture (and its folder) before it counts as
+    # written; ffmpeg's pictures reach the disk inside the timing too.
+    sync ff_out/*.bmp ff_out
 }
 
 echo "grab every 2 s of a 60 s title:"
