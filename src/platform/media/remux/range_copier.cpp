@@ -15,7 +15,10 @@ constexpr int64_t kBufferSize = 1 << 20;
 constexpr int64_t kWriteBackBytes = 32 << 20;
 // Block mode: the window read in one go, the ranges that go through it (a
 // larger one is moved by the kernel), and the room for bytes from memory.
-constexpr int64_t kWindowSize = 4 << 20;
+// The window is small enough to stay in the processor's cache between the
+// read and the writes that copy it out again: with 4 MiB the writes took
+// twice the time.
+constexpr int64_t kWindowSize = 512 << 10;
 constexpr int64_t kSmallRange = 256 << 10;
 constexpr size_t kSideSize = 64 << 10;
 constexpr size_t kMaxPieces = IOV_MAX;
