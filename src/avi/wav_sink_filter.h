@@ -51,7 +51,8 @@ public:
     // bytes as they were; so does a failed write.
     void Receive(const uint8_t* data, int64_t size);
     // The same for a sample still in its file: `size` bytes at `offset` of
-    // the source `copier` reads, moved without a pass through memory.
+    // the source `copier` reads, handed to it to move (or to gather into a
+    // later write: see RangeCopier).
     void ReceiveFrom(RangeCopier& copier, int64_t offset, int64_t size);
     // Writes out what is buffered and the header for the samples received.
     void StopStreaming();

@@ -4,7 +4,8 @@
 // packets as the source; a hand-made source whose chunks the copy moves in
 // runs (odd sizes and their pad bytes, JUNK between frames, audio between
 // video), long enough for the chunk lists to leave memory; the OpenDML
-// layout of a large output, made here with small parts; the chunk list
+// layout of a large output, made here with small parts; the same bytes
+// whether the source is read in blocks or chunk by chunk; the chunk list
 // itself; and the byte mover under it, within one file system, across two,
 // and from a source that ends early.
 #include "avi/avi_split.h"
@@ -146,9 +147,13 @@ constexpr uint32_t tag(const char (&text)[5])
 // mono PCM, written chunk by chunk so that every way chunks can lie is
 // there: frames of odd sizes (their pad bytes not zero), frames one after
 // another, JUNK between frames, runs of audio chunks, some of odd sizes.
-// `groups` repeats the pattern. Returns the audio payloads end to end.
-QByteArray makeRunSource(const QString& path, int groups)
+// `groups` repeats the pattern; `frameBytes` makes the frames larger; the
+// video is the second stream unless `videoFirst`. Returns the audio payloads
+// end to end.
+QByteArray makeRunSource(const QString& path, int groups, int frameBytes = 0, bool videoFirst = true)
 {
+    const char* videoId = videoFirst ? "00dc" : "01dc";
+    const char* audioId = videoFirst ? "01wb" : "00wb";
     struct Entry {
         const char* id;
         QByteArray payload;
@@ -164,12 +169,12 @@ QByteArray makeRunSource(const QString& path, int groups)
                 bytes[i] = char(seed + g * 13 + i);
             return bytes;
         };
-        entries.push_back({"00dc", payload(21 + g % 5, 'v'), g % 10 == 0});
-        entries.push_back({"00dc", payload(16 + g % 3, 'w'), false});
+        entries.push_back({videoId, payload(frameBytes + 21 + g % 5, 'v'), g % 10 == 0});
+        entries.push_back({videoId, payload(frameBytes + 16 + g % 3, 'w'), false});
         if (g % 2)
             entries.push_back({"JUNK", payload(1 + g % 4, 'j'), false});
-        entries.push_back({"01wb", payload(3 + g % 5, 'a'), false});
-        entries.push_back({"01wb", payload(4, 'b'), false});
+        entries.push_back({audioId, payload(3 + g % 5, 'a'), false});
+        entries.push_back({audioId, payload(4, 'b'), false});
         frames += 2;
     }
     QByteArray movi;
@@ -178,7 +183,7 @@ QByteArray makeRunSource(const QString& path, int groups)
         if (QByteArray(entry.id) != "JUNK")
             index += QByteArray(entry.id, 4)
                 + words({entry.key ? 0x10u : 0u, uint32_t(4 + movi.size()), uint32_t(entry.payload.size())});
-        if (QByteArray(entry.id) == "01wb")
+        if (QByteArray(entry.id) == audioId)
             audio += entry.payload;
         movi += riffChunk(entry.id, entry.payload);
     }
@@ -190,11 +195,10 @@ QByteArray makeRunSource(const QString& path, int groups)
     const QByteArray audioFormat = QByteArray("\x01\x00\x01\x00", 4) + words({8000, 8000})
         + QByteArray("\x01\x00\x08\x00\x00\x00", 6);
     const QByteArray mainHeader = words({40000, 0, 0, 0x10, uint32_t(frames), 0, 2, 0, 4, 2, 0, 0, 0, 0});
+    const QByteArray videoList = riffList("strl", riffChunk("strh", videoHeader) + riffChunk("strf", videoFormat));
+    const QByteArray audioList = riffList("strl", riffChunk("strh", audioHeader) + riffChunk("strf", audioFormat));
     const QByteArray header = riffList("hdrl", riffChunk("avih", mainHeader)
-                                                   + riffList("strl", riffChunk("strh", videoHeader)
-                                                                          + riffChunk("strf", videoFormat))
-                                                   + riffList("strl", riffChunk("strh", audioHeader)
-                                                                          + riffChunk("strf", audioFormat)));
+                                                   + (videoFirst ? videoList + audioList : audioList + videoList));
     const QByteArray bytes = riffChunk("RIFF", "AVI " + header + riffList("movi", movi) + riffChunk("idx1", index));
     return writeFile(path, bytes) ? audio : QByteArray();
 }
@@ -224,6 +228,62 @@ TEST(AviChunkCopy, RunsOfChunksKeepEveryFrameInPlace)
         // frame is indexed (the copy path takes it again).
         EXPECT_TRUE(splitHere(video, {dir.file("again.avi"), {}}));
         EXPECT_EQ(packetList(dir.file("again.avi"), "v:0"), packets);
+    }
+}
+
+namespace {
+
+struct BlockCase {
+    const char* name;
+    int groups;
+    int frameBytes;
+    bool videoFirst;
+};
+
+// Few chunks; more than a gathered write takes, in a source several read
+// windows long, chunks straddling where a window ends; chunk headers
+// renamed in the output (stream "01dc" becomes "00dc"), odd frames with
+// them, more renamed headers than their buffer holds.
+const BlockCase kBlockCases[] = {
+    {"few chunks", 7, 0, true},
+    {"several read windows", 5000, 1000, true},
+    {"video the second stream", 5000, 0, false},
+};
+
+// The two outputs of splitting `source` with its chunks read as `reads` says.
+std::pair<QByteArray, QByteArray> splitReading(const QString& source, AviStreamCopy::ChunkReads reads,
+                                               const QString& folder)
+{
+    AviStreamCopy copy(source);
+    copy.setChunkReads(reads);
+    const SplitTargets targets{folder + "/video.avi", folder + "/audio.wav"};
+    EXPECT_TRUE(SplitAvi(copy, targets, [](int64_t, int64_t) { return true; }));
+    EXPECT_TRUE(copy.copiesChunks());
+    std::pair<QByteArray, QByteArray> outputs{fileBytes(targets.video), fileBytes(targets.audio)};
+    QFile::remove(targets.video);
+    QFile::remove(targets.audio);
+    return outputs;
+}
+
+} // namespace
+
+// Reading the source in blocks and gathering each output's pieces into few
+// writes gives the very files that moving each run of chunks gives.
+TEST(AviChunkCopy, BlockReadsWriteTheSameBytesAsChunkCopies)
+{
+    test::ScratchDir dir;
+    const QString source = dir.file("runs.avi");
+    for (const BlockCase& kind : kBlockCases) {
+        SCOPED_TRACE(kind.name);
+        const QByteArray sound = makeRunSource(source, kind.groups, kind.frameBytes, kind.videoFirst);
+        ASSERT_FALSE(sound.isEmpty());
+        const auto [chunkVideo, chunkAudio] = splitReading(source, AviStreamCopy::ChunkReads::Ranges, dir.path());
+        const auto [blockVideo, blockAudio] = splitReading(source, AviStreamCopy::ChunkReads::Blocks, dir.path());
+        EXPECT_TRUE(blockVideo == chunkVideo);
+        EXPECT_TRUE(blockAudio == chunkAudio);
+        EXPECT_TRUE(blockAudio.mid(46) == sound);
+        ASSERT_TRUE(writeFile(dir.file("blocks.avi"), blockVideo));
+        EXPECT_EQ(packetList(dir.file("blocks.avi"), "v:0"), packetList(source, "v:0"));
     }
 }
 
@@ -303,12 +363,26 @@ const CopyCase kCopies[] = {
     {"source ends early, another file system", "/dev/shm", 1000, 2000, "in.bin: the file is truncated or damaged"},
 };
 
+// Each case range by range and in blocks, where the short ranges are held
+// back until the flush.
+std::vector<std::pair<CopyCase, RangeCopier::Mode>> copyModes()
+{
+    std::vector<std::pair<CopyCase, RangeCopier::Mode>> all;
+    for (const CopyCase& kind : kCopies)
+        for (const RangeCopier::Mode mode : {RangeCopier::Mode::Ranges, RangeCopier::Mode::Blocks})
+            all.emplace_back(kind, mode);
+    return all;
+}
+
+const std::vector<std::pair<CopyCase, RangeCopier::Mode>> kCopyModes = copyModes();
+
 } // namespace
 
 TEST(RangeCopier, MovesRangesWhereverTheFilesAreAndNamesAShortSource)
 {
-    for (const CopyCase& kind : kCopies) {
+    for (const auto& [kind, mode] : kCopyModes) {
         SCOPED_TRACE(kind.name);
+        SCOPED_TRACE(mode == RangeCopier::Mode::Blocks ? "in blocks" : "range by range");
         test::ScratchDir dir;
         if (kind.sourceFolder && !QFileInfo(QLatin1String(kind.sourceFolder)).isWritable())
             continue;   // no second file system here
@@ -323,10 +397,11 @@ TEST(RangeCopier, MovesRangesWhereverTheFilesAreAndNamesAShortSource)
         QFile output(dir.file("out.bin"));
         ASSERT_TRUE(output.open(QIODevice::WriteOnly));
 
-        RangeCopier copier(input.handle(), in);
+        RangeCopier copier(input.handle(), in, mode);
         try {
             copier.copy(0, output.handle(), output.fileName(), 10, kind.askFor - 10);   // all but the head, moved
             copier.copy(kind.askFor - 10, output.handle(), output.fileName(), 0, 10);  // the head, last
+            copier.flush();
             output.close();
             EXPECT_FALSE(kind.error);
             const QByteArray copied = fileBytes(dir.file("out.bin"));

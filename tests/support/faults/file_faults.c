@@ -10,7 +10,7 @@
 //                        and how many calls of each kind touched the folder
 //                        ("fired 1 write 12 fsync 2 rename 2 close 3 ftruncate 0")
 //
-// "write" covers write, pwrite, writev and copy_file_range (its target); "fsync" covers fdatasync; "rename"
+// "write" covers write, pwrite, writev, pwritev and copy_file_range (its target); "fsync" covers fdatasync; "rename"
 // covers renameat and renameat2 and matches when either name is under the
 // folder. A failing close still closes the descriptor, as Linux does. Calls
 // after the failing one succeed again: the writer has to stop by itself.
@@ -168,6 +168,26 @@ ssize_t pwrite64(int fd, const void* data, size_t size, off64_t offset)
 ssize_t writev(int fd, const struct iovec* parts, int count)
 {
     return shouldFail(kWrite, fd, NULL, NULL) ? -1 : NEXT(writev)(fd, parts, count);
+}
+
+ssize_t pwritev(int fd, const struct iovec* parts, int count, off_t offset)
+{
+    return shouldFail(kWrite, fd, NULL, NULL) ? -1 : NEXT(pwritev)(fd, parts, count, offset);
+}
+
+ssize_t pwritev64(int fd, const struct iovec* parts, int count, off64_t offset)
+{
+    return shouldFail(kWrite, fd, NULL, NULL) ? -1 : NEXT(pwritev64)(fd, parts, count, offset);
+}
+
+ssize_t pwritev2(int fd, const struct iovec* parts, int count, off_t offset, int flags)
+{
+    return shouldFail(kWrite, fd, NULL, NULL) ? -1 : NEXT(pwritev2)(fd, parts, count, offset, flags);
+}
+
+ssize_t pwritev64v2(int fd, const struct iovec* parts, int count, off64_t offset, int flags)
+{
+    return shouldFail(kWrite, fd, NULL, NULL) ? -1 : NEXT(pwritev64v2)(fd, parts, count, offset, flags);
 }
 
 ssize_t copy_file_range(int from, off64_t* fromOffset, int to, off64_t* toOffset, size_t size, unsigned int flags)

@@ -211,11 +211,16 @@ size_t AviCopyWriter::add(RangeCopier& copier)
         QByteArray head;
         append32(head, outputId(source));
         append32(head, source.size);
-        write(cursor_, head);
+        copier.write(fd_, name_, cursor_, head.constData(), head.size());
         copier.copy(source.data(), fd_, name_, cursor_ + 8, source.size);
-        // A pad byte is skipped, not written: the file reads zero there.
         cursor_ += stored(source);
     }
+    // The last pad byte is skipped, not written: the file reads zero there.
+    // Writes that are gathered have it written, zero, so the next chunk
+    // follows on.
+    static constexpr char kPad = 0;
+    if ((reader_[last].size & 1) && copier.gathers())
+        copier.write(fd_, name_, cursor_ - 1, &kPad, 1);
     const size_t count = last - next_ + 1;
     next_ += count;
     if (next_ == part.first + part.count) {

@@ -103,6 +103,9 @@ struct AviStreamCopy::Impl {
     int video = -1;
     int audio = -1;
     std::optional<AviChunkMap> chunks;   // when they can be copied as stored
+    ChunkReads reads = ChunkReads::Chosen;
+
+    RangeCopier::Mode copyMode() const;
 
     bool copyChunks(int videoFd, const QString& videoName, AudioSink* audio, const ProgressReport& report);
     bool copyPackets(const QString& videoPath, const QString& videoName, AudioSink* audio,
@@ -224,6 +227,8 @@ std::optional<uint64_t> AviStreamCopy::checkChunks(const ProgressReport& report)
 
 bool AviStreamCopy::copiesChunks() const { return impl_->chunks.has_value(); }
 
+void AviStreamCopy::setChunkReads(ChunkReads reads) { impl_->reads = reads; }
+
 bool AviStreamCopy::copy(const QString& videoPath, int videoFd, const QString& videoName, AudioSink* audio,
                          const ProgressReport& report)
 {
@@ -239,7 +244,7 @@ namespace {
 // Hands the audio chunks to the sink in file order. Small chunks that follow
 // each other in the source (the usual two or three between two frames) are
 // read with one read and handed over from memory; a large one is moved by
-// the kernel.
+// the kernel. A copier that reads in blocks gets every chunk as a range.
 class AudioFeed {
 public:
     AudioFeed(const AviChunkList& chunks, RangeCopier& copier, AviStreamCopy::AudioSink* sink)
@@ -267,8 +272,11 @@ private:
     void hand(size_t first, size_t end)
     {
         const AviChunkRef head = reader_[first];
-        if (end == first + 1 && head.size > kRunBytes) {
-            sink_->receiveFrom(copier_, head.data(), head.size);
+        if (copier_.gathers() || (end == first + 1 && head.size > kRunBytes)) {
+            for (size_t i = first; i < end; ++i) {
+                const AviChunkRef chunk = reader_[i];
+                sink_->receiveFrom(copier_, chunk.data(), chunk.size);
+            }
             return;
         }
         const AviChunkRef last = reader_[end - 1];
@@ -290,13 +298,32 @@ private:
 
 } // namespace
 
+// A file of mostly small chunks (an interleaved one: no two frames side by
+// side) is read in blocks, a system call per chunk being the larger cost;
+// one of large chunks has the kernel move them.
+RangeCopier::Mode AviStreamCopy::Impl::copyMode() const
+{
+    if (reads != ChunkReads::Chosen)
+        return reads == ChunkReads::Blocks ? RangeCopier::Mode::Blocks : RangeCopier::Mode::Ranges;
+    constexpr uint32_t kSmallChunk = 256 << 10;
+    uint64_t small = 0;
+    uint64_t all = 0;
+    for (const AviChunkList* list : {&chunks->video, &chunks->audio}) {
+        AviChunkList::Cursor cursor(*list);
+        for (size_t i = 0; i < list->size(); ++i)
+            small += cursor[i].size < kSmallChunk;
+        all += list->size();
+    }
+    return 2 * small > all ? RangeCopier::Mode::Blocks : RangeCopier::Mode::Ranges;
+}
+
 // In file order, so the source is read front to back.
 bool AviStreamCopy::Impl::copyChunks(int videoFd, const QString& videoName, AudioSink* audio,
                                      const ProgressReport& report)
 {
     QFile file(source);
     openSource(file);
-    RangeCopier copier(file.handle(), source);
+    RangeCopier copier(file.handle(), source, copyMode());
     AviCopyWriter writer(*chunks, streams[size_t(video)], videoFd, videoName);
     AudioFeed sound(chunks->audio, copier, audio);
     const AVRational time = *frameTime();
@@ -311,6 +338,7 @@ bool AviStreamCopy::Impl::copyChunks(int videoFd, const QString& videoName, Audi
             return false;
     }
     sound.upTo(std::numeric_limits<int64_t>::max());
+    copier.flush();
     writer.finish();
     return true;
 }

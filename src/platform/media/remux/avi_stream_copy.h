@@ -6,8 +6,9 @@
 // frames them. Nothing is decoded.
 //
 // Where the file's own chunk walk and indexes account for every chunk of the
-// two streams, the chunks are moved from file to file by the kernel
-// (AviCopyWriter, RangeCopier), the small audio chunks read in runs; any
+// two streams, the chunks are moved from file to file as stored
+// (AviCopyWriter, RangeCopier): by the kernel, or, when most are small, read
+// in large blocks and written in gathered writes; any
 // other file goes through libavformat's demuxer and muxer, packet by packet.
 // The demuxer, which holds an index of every packet in memory, is opened
 // only then.
@@ -75,6 +76,13 @@ public:
               const ProgressReport& report);
     // Whether copy() moves the chunks as stored (known after checkChunks).
     bool copiesChunks() const;
+
+    // How copy() reads chunks it moves as stored: in large blocks of the
+    // source, gathering each output's pieces into few writes, or chunk by
+    // chunk. Chosen by default from the chunks' sizes (blocks when most are
+    // small); both give the same files.
+    enum class ChunkReads { Chosen, Blocks, Ranges };
+    void setChunkReads(ChunkReads reads);
 
 private:
     struct Impl;
