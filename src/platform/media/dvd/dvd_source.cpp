@@ -7,6 +7,7 @@
 #include "platform/media/ffmpeg_raii.h"
 #include "platform/media/media_decoder.h"
 #include "platform/media/media_time.h"
+#include "platform/media/scaler_format.h"
 #include "platform/regular_file.h"
 
 extern "C" {
@@ -769,11 +770,10 @@ private:
             return scaled_;
         const AVFrame* frame = frame_.get();
         const QSize size = displaySize();
-        scale_.reset(sws_getCachedContext(scale_.release(), frame->width, frame->height,
-                                          AVPixelFormat(frame->format), size.width(), size.height(),
-                                          AV_PIX_FMT_RGB24, SWS_BICUBIC, nullptr, nullptr, nullptr));
+        if (!PrepareFrameScaler(scale_, frame, {size.width(), size.height(), AV_PIX_FMT_RGB24}, SWS_BICUBIC))
+            return {};
         QImage image(size, QImage::Format_RGB888);
-        if (!scale_ || image.isNull())
+        if (image.isNull())
             return {};
         uint8_t* destination[] = {image.bits()};
         const int stride[] = {int(image.bytesPerLine())};
