@@ -30,6 +30,7 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -351,33 +352,36 @@ void ImageEditorPage::openFrameInEditor()
     if (!currentFileExists())
         return;
     view_->setZoom(kZooms[zoom_->currentIndex()]);
-    try {
-        const QImage picture = ImageFile::load(currentFile());
-        view_->setPicture(picture);
-        baseSize_ = picture.size();
-        setSpin(width_, picture.width());
-        setSpin(height_, picture.height());
-        loadedFile_ = currentFile();
-    } catch (const KelvaraError& error) {
-        dialogs_.error(error.message());
+    const std::optional<QSize> size = showCurrentFrame();
+    if (!size)
         return;
-    }
-    resetEditor();
+    baseSize_ = *size;
+    loadedFile_ = currentFile();
+    resetControls();
 }
 
 void ImageEditorPage::resetEditor()
 {
-    if (!currentFileExists())
-        return;
+    if (currentFileExists() && showCurrentFrame())
+        resetControls();
+}
+
+std::optional<QSize> ImageEditorPage::showCurrentFrame()
+{
     try {
         const QImage picture = ImageFile::load(currentFile());
         view_->setPicture(picture);
         setSpin(width_, picture.width());
         setSpin(height_, picture.height());
+        return picture.size();
     } catch (const KelvaraError& error) {
         dialogs_.error(error.message());
-        return;
+        return std::nullopt;
     }
+}
+
+void ImageEditorPage::resetControls()
+{
     setCropRect(QRect());
     uncheckAll({rotations_[0], rotations_[1], rotations_[2], rotations_[3]});
     setSpin(angle_, 0);

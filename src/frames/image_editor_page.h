@@ -14,6 +14,7 @@
 #include <QRect>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class Dialogs;
 class EditorFrames;
@@ -80,6 +81,11 @@ private:
     // Loads frame EditorIndex unless the editor shows it already; false when
     // nothing can be loaded (an edit then has no sizes to work from).
     bool frameLoaded();
+    // Shows frame EditorIndex's file with its size in the Resize fields; its
+    // size, or nothing after telling the user why it cannot be read.
+    std::optional<QSize> showCurrentFrame();
+    // Every edit control back to "no change".
+    void resetControls();
     QWidget* buildControls();
     QWidget* buildResizePage();
     QWidget* buildCropPage();
