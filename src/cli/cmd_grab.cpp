@@ -3,7 +3,6 @@
 #include "cli/cli_support.h"
 #include "cli/subcommands.h"
 #include "platform/error.h"
-#include "platform/image/image_file.h"
 #include "platform/media/avi_header.h"
 #include "platform/media/media_engine.h"
 #include "platform/numbers.h"
@@ -11,6 +10,7 @@
 #include "video/dvd_range_source.h"
 #include "video/engine_range_source.h"
 #include "video/range_capture.h"
+#include "video/range_picture_writer.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -141,31 +141,31 @@ int saveRange(const GrabOptions& options, const QString& baseName, RangeSource& 
     for (int64_t i = 0; i < count; ++i)
         checkOutputFree(pathAt(RangeSamplePosition(range, i)), options.overwrite);
 
-    const int dpi = AppSettings{}.resolution;
-    QString failure;
+    RangePictureWriter writer(AppSettings{}.resolution, {}, [&console](const QString& path) {
+        console.progress(QStringLiteral("grab: %1").arg(QFileInfo(path).fileName()));
+    });
     RangeHooks hooks;
     hooks.takeSample = [&](const QImage& picture, int64_t position) {
-        const QString path = pathAt(position);
-        try {
-            ImageFile::save(picture, path, dpi);
-        } catch (const KelvaraError& error) {
-            failure = error.message();
-            return SampleResult::Failed;
-        }
-        console.progress(QStringLiteral("grab: %1").arg(QFileInfo(path).fileName()));
-        if (!EnoughFreeSpace(path)) {
-            failure = QStringLiteral("Not enough free disk space. Process is stopped.");
-            return SampleResult::LastSample;
-        }
-        return SampleResult::Continue;
+        return writer.write(picture, pathAt(position)) ? SampleResult::Continue : SampleResult::Failed;
     };
     const RangeRun run = RunRange(range, source, hooks);
+    switch (writer.finish()) {
+    case RangePictureWriter::Outcome::Failed:
+        console.error(writer.failure());
+        return 1;
+    case RangePictureWriter::Outcome::LowSpace:
+        console.error(QStringLiteral("Not enough free disk space. Process is stopped."));
+        return 1;
+    case RangePictureWriter::Outcome::Written:
+        break;
+    }
     if (run.end == RangeEnd::Completed)
         return 0;
     if (run.end == RangeEnd::VideoEnded)
-        failure = options.video + QStringLiteral(": ")
-            + VideoEndedText(range, run, options.format, video.rate, QStringLiteral("written"));
-    console.error(failure.isEmpty() ? options.video + QStringLiteral(": a frame could not be decoded") : failure);
+        console.error(options.video + QStringLiteral(": ")
+                      + VideoEndedText(range, run, options.format, video.rate, QStringLiteral("written")));
+    else
+        console.error(options.video + QStringLiteral(": a frame could not be decoded"));
     return 1;
 }
 

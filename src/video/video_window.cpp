@@ -11,6 +11,7 @@
 #include "platform/ui/guards.h"
 #include "video/engine_range_source.h"
 #include "video/range_capture.h"
+#include "video/range_picture_writer.h"
 #include "video/ruler_box.h"
 #include "video/video_view.h"
 #include "platform/ui/minimum_size.h"
@@ -554,6 +555,7 @@ void Tform_video::captureRange(bool saveMode)
     }
 
     EngineRangeSource source(engine_);
+    RangePictureWriter writer(settings_.resolution, saveOptions_);
     RangeHooks hooks;
     hooks.progress = BarProgressReport(gauge, &abortRequested_);
     hooks.takeSample = [&](const QImage& picture, int64_t position) {
@@ -561,27 +563,29 @@ void Tform_video::captureRange(bool saveMode)
         UpdateMarker();
         ShowCurrentFrame();
         RefreshTimeLabel();
+        if (saveMode)
+            return writer.write(picture, SavedFramePath(target, positionFormat(), positionText(position)))
+                ? SampleResult::Continue
+                : SampleResult::Failed;
         try {
-            if (!saveMode) {
-                captureOneFrame();
-                return SampleResult::Continue;
-            }
-            const QString path = SavedFramePath(target, positionFormat(), positionText(position));
-            ImageFile::save(picture, path, settings_.resolution, saveOptions_);
-            if (!EnoughFreeSpace(path)) {
-                Pause();
-                dialogs_.warning(QStringLiteral("Not enough free disk space.\r\nProcess is stopped."));
-                return SampleResult::LastSample;
-            }
-        } catch (const KelvaraError& error) {
-            // A file that cannot be written says why; the run ends after it.
-            if (saveMode)
-                dialogs_.error(error.message());
+            captureOneFrame();
+        } catch (const KelvaraError&) {
             return SampleResult::Failed;
         }
         return SampleResult::Continue;
     };
     const RangeRun run = RunRange(request, source, hooks);
+    // A file that cannot be written says why; the run ended at the next sample.
+    switch (writer.finish()) {
+    case RangePictureWriter::Outcome::Failed:
+        dialogs_.error(writer.failure());
+        return;
+    case RangePictureWriter::Outcome::LowSpace:
+        dialogs_.warning(QStringLiteral("Not enough free disk space.\r\nProcess is stopped."));
+        return;
+    case RangePictureWriter::Outcome::Written:
+        break;
+    }
     if (run.end == RangeEnd::VideoEnded) {
         const QString verb = saveMode ? QStringLiteral("written") : QStringLiteral("captured");
         dialogs_.warning(QFileInfo(sourceFile_).fileName() + QStringLiteral(": ")

@@ -1,8 +1,11 @@
 #include "video/range_capture.h"
+#include "video/range_picture_writer.h"
 
 #include "test_support.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
+#include <mutex>
 
 namespace {
 
@@ -219,6 +222,41 @@ TEST(RangeCapture, FreeSpaceIsKnownForAnExistingFolder)
 {
     test::ScratchDir dir;
     EXPECT_TRUE(EnoughFreeSpace(dir.file("frame.bmp")));
+}
+
+// Pictures are written in the order they were sampled while sampling goes
+// on; a failed write names its file, and nothing sampled after it reaches
+// the disk, though it may have been queued already.
+TEST(RangeCapture, PicturesAreWrittenInOrderAndAFailureStopsTheRest)
+{
+    test::ScratchDir dir;
+    std::mutex mutex;
+    QStringList written;
+    RangePictureWriter writer(96, {}, [&](const QString& path) {
+        const std::lock_guard lock(mutex);
+        written << QFileInfo(path).fileName();
+    });
+    const auto picture = [](int shade) {
+        QImage image(8, 6, QImage::Format_RGB888);
+        image.fill(QColor(shade, shade, shade));
+        return image;
+    };
+    for (int i = 0; i < 6; ++i)
+        ASSERT_TRUE(writer.write(picture(i * 40), dir.file(QStringLiteral("f%1.bmp").arg(i))));
+    EXPECT_EQ(writer.finish(), RangePictureWriter::Outcome::Written);
+    EXPECT_EQ(written, (QStringList{"f0.bmp", "f1.bmp", "f2.bmp", "f3.bmp", "f4.bmp", "f5.bmp"}));
+    EXPECT_EQ(QImage(dir.file("f5.bmp")).pixelColor(0, 0), QColor(200, 200, 200));
+
+    RangePictureWriter failing(96, {});
+    failing.write(picture(1), dir.file("g0.bmp"));
+    failing.write(picture(2), dir.file("missing/g1.bmp"));
+    for (int i = 2; i < 6; ++i)
+        failing.write(picture(3), dir.file(QStringLiteral("g%1.bmp").arg(i)));
+    EXPECT_FALSE(failing.write(picture(4), dir.file("g6.bmp")));
+    EXPECT_EQ(failing.finish(), RangePictureWriter::Outcome::Failed);
+    EXPECT_TRUE(failing.failure().startsWith(dir.file("missing/g1.bmp") + QStringLiteral(": ")))
+        << failing.failure().toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList({"g*"}, QDir::Files), QStringList{"g0.bmp"});
 }
 
 } // namespace
