@@ -534,9 +534,8 @@ Layout readLayout(ChunkFile& file)
     return layout;
 }
 
-// One stream's chunks as its index entries give them, kept only while each
-// is a chunk of the stream's kind lying after the one before inside a data
-// list.
+// One stream's chunks as its index entries give them: each a chunk of the
+// stream's kind lying after the one before inside a data list.
 class PlannedList {
 public:
     PlannedList(AviChunkList& chunks, const std::vector<AviDataList>& dataLists, int stream, bool video)
@@ -545,22 +544,24 @@ public:
     }
 
     int stream() const { return stream_; }
-    bool plain() const { return plain_; }
     uint64_t bytes() const { return bytes_; }
 
-    void add(AviChunkRef chunk)
+    // False, keeping nothing, when the chunk is not one the list can take:
+    // the plan is given up then.
+    bool add(AviChunkRef chunk)
     {
         const uint32_t type = kindOf(chunk.id);
-        plain_ = plain_ && streamOfChunk(chunk.id) == stream_
+        const bool plain = streamOfChunk(chunk.id) == stream_
             && (video_ ? type == kind("dc") || type == kind("db") : type == kind("wb"))
             && chunk.offset >= end_ && inDataList(chunk);
-        if (!plain_)
-            return;
+        if (!plain)
+            return false;
         if (!video_)
             chunk.key = false;
         chunks_.push_back(chunk);
         bytes_ += chunk.size;
         end_ = chunk.storedEnd();
+        return true;
     }
 
 private:
@@ -576,14 +577,15 @@ private:
     const std::vector<AviDataList>& dataLists_;
     int stream_;
     bool video_;
-    bool plain_ = true;
     uint64_t bytes_ = 0;
     int64_t end_ = 0;
     size_t list_ = 0;
 };
 
 // Calls `visit` with each entry of `count` entries of `entrySize` bytes
-// from `begin`, read a block at a time; false when they cannot be read.
+// from `begin`, read a block at a time, while it returns true; false when it
+// said no or the entries cannot be read. A lying index stops there, however
+// many entries it claims.
 template <typename Visit>
 bool forEachEntry(ChunkFile& file, qint64 begin, qint64 count, int entrySize, Visit visit)
 {
@@ -594,7 +596,8 @@ bool forEachEntry(ChunkFile& file, qint64 begin, qint64 count, int entrySize, Vi
         if (!file.tryRead(begin + first * entrySize, block.data(), entries * entrySize))
             return false;
         for (qint64 i = 0; i < entries; ++i)
-            visit(block.data() + i * entrySize);
+            if (!visit(block.data() + i * entrySize))
+                return false;
     }
     return true;
 }
@@ -614,12 +617,12 @@ bool addStandardIndex(ChunkFile& file, qint64 offset, PlannedList& list)
         return false;
     const qint64 count = std::min<qint64>(qFromLittleEndian<uint32_t>(index + 4), (size - 24) / 8);
     const int64_t base = int64_t(qFromLittleEndian<uint64_t>(index + 12));
-    if (base < 0)
+    if (base < 0 || base > file.size())
         return false;
     return forEachEntry(file, offset + 32, count, 8, [&](const uchar* entry) {
         const uint32_t sizeField = qFromLittleEndian<uint32_t>(entry + 4);
-        list.add({base + qFromLittleEndian<uint32_t>(entry) - 8, sizeField & kMaxChunkSize, id,
-                  !(sizeField & kStandardIndexDelta)});
+        return list.add({base + qFromLittleEndian<uint32_t>(entry) - 8, sizeField & kMaxChunkSize, id,
+                         !(sizeField & kStandardIndexDelta)});
     });
 }
 
@@ -663,10 +666,12 @@ bool addOldIndex(ChunkFile& file, const Layout& layout, const std::vector<Planne
                 continue;
             if (!base)
                 base = placed(entry);
-            list->add({*base < 0 ? -1 : *base + qFromLittleEndian<uint32_t>(entry + 8),
-                       qFromLittleEndian<uint32_t>(entry + 12), qFromLittleEndian<uint32_t>(entry),
-                       (qFromLittleEndian<uint32_t>(entry + 4) & kIdx1KeyFrame) != 0});
+            if (!list->add({*base < 0 ? -1 : *base + qFromLittleEndian<uint32_t>(entry + 8),
+                            qFromLittleEndian<uint32_t>(entry + 12), qFromLittleEndian<uint32_t>(entry),
+                            (qFromLittleEndian<uint32_t>(entry + 4) & kIdx1KeyFrame) != 0}))
+                return false;
         }
+        return true;
     });
 }
 
@@ -695,8 +700,6 @@ std::optional<AviChunkMap> PlanAviChunks(QIODevice& device, const QString& path,
             return std::nullopt;
     }
     if (!fromOldIndex.empty() && !addOldIndex(file, layout, fromOldIndex))
-        return std::nullopt;
-    if (!std::all_of(lists.begin(), lists.end(), [](const PlannedList& list) { return list.plain(); }))
         return std::nullopt;
     map.audioBytes = audio >= 0 ? lists.back().bytes() : 0;
     map.copyable = true;
