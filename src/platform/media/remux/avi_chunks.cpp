@@ -409,6 +409,44 @@ private:
     bool ordered_ = true;
 };
 
+// What the RIFF parts hold at their top level: the data lists, the first
+// part's main header and idx1, and the OpenDML standard indexes in file
+// order (`onDataList`, called with each data list as it is found, may add
+// the ones inside it).
+struct Layout {
+    QByteArray mainHeader;
+    std::vector<AviDataList> dataLists;
+    qint64 firstMoviWord = -1;
+    std::optional<Chunk> oldIndex;
+    std::vector<Chunk> standardIndexes;
+    int parts = 0;
+};
+
+void readLayout(ChunkFile& file, Layout& layout, const std::function<void(const Chunk&)>& onDataList = {})
+{
+    file.forEachPart([&](const Chunk& riff) {
+        const bool firstPart = layout.parts++ == 0;
+        file.forEachChunk(riff.listData(), riff.end(), [&](const Chunk& chunk) {
+            if (chunk.isList(fourcc("movi"))) {
+                if (layout.firstMoviWord < 0)
+                    layout.firstMoviWord = chunk.data;
+                layout.dataLists.push_back({chunk.listData(), chunk.end()});
+                if (onDataList)
+                    onDataList(chunk);
+            } else if (firstPart && chunk.isList(fourcc("hdrl"))) {
+                file.forEachChunk(chunk.listData(), chunk.end(), [&](const Chunk& header) {
+                    if (header.id == fourcc("avih") && layout.mainHeader.isEmpty())
+                        layout.mainHeader = file.payload(header);
+                });
+            } else if (firstPart && chunk.id == fourcc("idx1")) {
+                layout.oldIndex = chunk;
+            } else if (isIndexChunk(chunk.id)) {
+                layout.standardIndexes.push_back(chunk);
+            }
+        });
+    });
+}
+
 // Gives every chunk its key-frame flag; false when the indexes miss one or
 // are out of order. Where both kinds list a chunk the OpenDML one counts.
 bool applyKeyFrames(AviChunkList& chunks, IndexCursor& standard, IndexCursor& old)
@@ -437,9 +475,7 @@ std::optional<AviChunkMap> MapAviChunks(QIODevice& device, const QString& path, 
     ChunkFile file(device, path);
     AviChunkMap map;
     map.copyable = true;
-    std::vector<Chunk> standardIndexes;
-    std::optional<Chunk> oldIndex;
-    qint64 firstMoviWord = -1;
+    Layout layout;
     int chunks = 0;
     std::function<void(const Chunk&)> visitMovi = [&](const Chunk& chunk) {
         if (++chunks % kChunksBetweenQuestions == 0 && goOn && !goOn())
@@ -449,7 +485,7 @@ std::optional<AviChunkMap> MapAviChunks(QIODevice& device, const QString& path, 
             return;
         }
         if (isIndexChunk(chunk.id)) {
-            standardIndexes.push_back(chunk);
+            layout.standardIndexes.push_back(chunk);
             return;
         }
         const int stream = streamOfChunk(chunk.id);
@@ -464,35 +500,18 @@ std::optional<AviChunkMap> MapAviChunks(QIODevice& device, const QString& path, 
         }
     };
     try {
-        bool first = true;
-        file.forEachPart([&](const Chunk& riff) {
-            const bool firstPart = std::exchange(first, false);
-            file.forEachChunk(riff.listData(), riff.end(), [&](const Chunk& chunk) {
-                if (chunk.isList(fourcc("movi"))) {
-                    if (firstMoviWord < 0)
-                        firstMoviWord = chunk.data;
-                    file.forEachChunk(chunk.listData(), chunk.end(), visitMovi);
-                } else if (firstPart && chunk.isList(fourcc("hdrl"))) {
-                    file.forEachChunk(chunk.listData(), chunk.end(), [&](const Chunk& header) {
-                        if (header.id == fourcc("avih") && map.mainHeader.isEmpty())
-                            map.mainHeader = file.payload(header);
-                    });
-                } else if (firstPart && chunk.id == fourcc("idx1")) {
-                    oldIndex = chunk;
-                } else if (isIndexChunk(chunk.id)) {
-                    standardIndexes.push_back(chunk);
-                }
-            });
-        });
+        readLayout(file, layout,
+                   [&](const Chunk& movi) { file.forEachChunk(movi.listData(), movi.end(), visitMovi); });
     } catch (const Stopped&) {
         return std::nullopt;
     }
+    map.mainHeader = layout.mainHeader;
     IndexCursor standard(file, video);
-    for (const Chunk& index : standardIndexes)
+    for (const Chunk& index : layout.standardIndexes)
         standard.addStandardIndex(index);
     IndexCursor old(file, video);
-    if (oldIndex && !map.video.empty())
-        old.addOldIndex(*oldIndex, firstMoviWord, AviChunkList::Cursor(map.video)[0].offset);
+    if (layout.oldIndex && !map.video.empty())
+        old.addOldIndex(*layout.oldIndex, layout.firstMoviWord, AviChunkList::Cursor(map.video)[0].offset);
     map.copyable = map.copyable && applyKeyFrames(map.video, standard, old);
     return map;
 }
@@ -501,38 +520,6 @@ namespace {
 
 constexpr uint32_t kMaxChunkSize = 0x7fffffffu;   // the size bits of a standard index entry
 
-// What the RIFF parts hold at their top level: the data lists, the first
-// part's main header and idx1.
-struct Layout {
-    QByteArray mainHeader;
-    std::vector<AviDataList> dataLists;
-    qint64 firstMoviWord = -1;
-    std::optional<Chunk> oldIndex;
-    int parts = 0;
-};
-
-Layout readLayout(ChunkFile& file)
-{
-    Layout layout;
-    file.forEachPart([&](const Chunk& riff) {
-        const bool firstPart = layout.parts++ == 0;
-        file.forEachChunk(riff.listData(), riff.end(), [&](const Chunk& chunk) {
-            if (chunk.isList(fourcc("movi"))) {
-                if (layout.firstMoviWord < 0)
-                    layout.firstMoviWord = chunk.data;
-                layout.dataLists.push_back({chunk.listData(), chunk.end()});
-            } else if (firstPart && chunk.isList(fourcc("hdrl"))) {
-                file.forEachChunk(chunk.listData(), chunk.end(), [&](const Chunk& header) {
-                    if (header.id == fourcc("avih") && layout.mainHeader.isEmpty())
-                        layout.mainHeader = file.payload(header);
-                });
-            } else if (firstPart && chunk.id == fourcc("idx1")) {
-                layout.oldIndex = chunk;
-            }
-        });
-    });
-    return layout;
-}
 
 // One stream's chunks as its index entries give them: each a chunk of the
 // stream's kind lying after the one before inside a data list.
@@ -681,7 +668,8 @@ std::optional<AviChunkMap> PlanAviChunks(QIODevice& device, const QString& path,
                                          const std::vector<AviStreamInfo>& streams, int video, int audio)
 {
     ChunkFile file(device, path);
-    Layout layout = readLayout(file);
+    Layout layout;
+    readLayout(file, layout);
     AviChunkMap map;
     map.mainHeader = std::move(layout.mainHeader);
     map.dataLists = layout.dataLists;
