@@ -2,7 +2,9 @@
 // Our own reading of an AVI file's RIFF structure, for the stream copy: the
 // streams as the header list declares them, each with its format block exactly
 // as stored, and a walk over every data chunk that proves each one lies inside
-// the file. libavformat resynchronises silently over damage; the copy must not.
+// the file, either before the copy or, where the file's indexes give the
+// chunks, alongside it. libavformat resynchronises silently over damage; the
+// copy must not.
 #include "platform/error.h"
 #include "platform/media/remux/avi_chunk_list.h"
 
