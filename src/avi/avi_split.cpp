@@ -2,6 +2,7 @@
 
 #include "avi/wav_sink_filter.h"
 #include "platform/error.h"
+#include "platform/media/remux/avi_chunks.h"
 #include "platform/media/remux/avi_stream_copy.h"
 #include "platform/replacing_file.h"
 
@@ -39,10 +40,10 @@ private:
 
 } // namespace
 
-bool SplitAvi(AviStreamCopy& source, const SplitTargets& targets, const ProgressReport& report)
+namespace {
+
+bool splitOnce(AviStreamCopy& source, const SplitTargets& targets, const ProgressReport& report)
 {
-    if (!source.hasVideo())
-        return true;
     const std::optional<uint64_t> audioBytes = source.checkChunks(report);
     if (!audioBytes)
         return false;
@@ -65,6 +66,24 @@ bool SplitAvi(AviStreamCopy& source, const SplitTargets& targets, const Progress
     if (audio)
         audio->commit();
     return true;
+}
+
+} // namespace
+
+bool SplitAvi(AviStreamCopy& source, const SplitTargets& targets, const ProgressReport& report)
+{
+    if (!source.hasVideo())
+        return true;
+    for (;;) {
+        try {
+            return splitOnce(source, targets, report);
+        } catch (const AviIndexMismatch&) {
+            // The indexes misled the copy, whose outputs are gone with it:
+            // once more, from a walk over every chunk.
+            if (!source.distrustIndexes())
+                throw;
+        }
+    }
 }
 
 int64_t ProgressSeconds(int64_t mediaTime)

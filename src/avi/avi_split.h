@@ -15,9 +15,12 @@ struct SplitTargets {
     QString audio;   // empty: the audio is not written
 };
 
-// Checks every chunk of the source first (nothing is written for a damaged
-// or lying file, nor for audio a WAV file cannot hold), then copies. Without
-// a video stream nothing is written. Progress: media time of the video
+// Finds every chunk of the source first (from its indexes, or by walking
+// them), refuses audio a WAV file cannot hold before writing, then copies,
+// proving the chunks the indexes gave as it reads them. Damage found then
+// ends the run like any failure, with no output left; indexes that differ
+// from the chunks start it again over the walk. Without a video stream
+// nothing is written. Progress: media time of the video
 // written, of source.duration(). Returns false when the report asked to stop
 // (no output is left then); throws KelvaraError naming the file on failure.
 bool SplitAvi(AviStreamCopy& source, const SplitTargets& targets, const ProgressReport& report);

@@ -5,9 +5,11 @@
 // runs (odd sizes and their pad bytes, JUNK between frames, audio between
 // video), long enough for the chunk lists to leave memory; the OpenDML
 // layout of a large output, made here with small parts; the same bytes
-// whether the source is read in blocks or chunk by chunk; the chunk list
-// itself; and the byte mover under it, within one file system, across two,
-// and from a source that ends early.
+// whether the source is read in blocks or chunk by chunk, and whether its
+// chunks are planned from the index or walked; the plan matching the walk;
+// damage the copy meets partway; the chunk list itself; and the byte mover
+// under it, within one file system, across two, and from a source that ends
+// early.
 #include "avi/avi_split.h"
 #include "platform/error.h"
 #include "platform/media/remux/avi_chunk_list.h"
@@ -250,12 +252,15 @@ const BlockCase kBlockCases[] = {
     {"video the second stream", 5000, 0, false},
 };
 
-// The two outputs of splitting `source` with its chunks read as `reads` says.
+// The two outputs of splitting `source` with its chunks read as `reads` says,
+// found from the index or, with `walk`, by walking them.
 std::pair<QByteArray, QByteArray> splitReading(const QString& source, AviStreamCopy::ChunkReads reads,
-                                               const QString& folder)
+                                               const QString& folder, bool walk = false)
 {
     AviStreamCopy copy(source);
     copy.setChunkReads(reads);
+    if (walk)
+        copy.distrustIndexes();
     const SplitTargets targets{folder + "/video.avi", folder + "/audio.wav"};
     EXPECT_TRUE(SplitAvi(copy, targets, [](int64_t, int64_t) { return true; }));
     EXPECT_TRUE(copy.copiesChunks());
@@ -268,7 +273,8 @@ std::pair<QByteArray, QByteArray> splitReading(const QString& source, AviStreamC
 } // namespace
 
 // Reading the source in blocks and gathering each output's pieces into few
-// writes gives the very files that moving each run of chunks gives.
+// writes gives the very files that moving each run of chunks gives, and
+// chunks found by a walk the very files of chunks planned from the index.
 TEST(AviChunkCopy, BlockReadsWriteTheSameBytesAsChunkCopies)
 {
     test::ScratchDir dir;
@@ -279,11 +285,147 @@ TEST(AviChunkCopy, BlockReadsWriteTheSameBytesAsChunkCopies)
         ASSERT_FALSE(sound.isEmpty());
         const auto [chunkVideo, chunkAudio] = splitReading(source, AviStreamCopy::ChunkReads::Ranges, dir.path());
         const auto [blockVideo, blockAudio] = splitReading(source, AviStreamCopy::ChunkReads::Blocks, dir.path());
+        const auto [walkVideo, walkAudio] = splitReading(source, AviStreamCopy::ChunkReads::Blocks, dir.path(), true);
         EXPECT_TRUE(blockVideo == chunkVideo);
         EXPECT_TRUE(blockAudio == chunkAudio);
+        EXPECT_TRUE(walkVideo == blockVideo);
+        EXPECT_TRUE(walkAudio == blockAudio);
         EXPECT_TRUE(blockAudio.mid(46) == sound);
         ASSERT_TRUE(writeFile(dir.file("blocks.avi"), blockVideo));
         EXPECT_EQ(packetList(dir.file("blocks.avi"), "v:0"), packetList(source, "v:0"));
+    }
+}
+
+namespace {
+
+// Every chunk of a list as "offset size id key", one per line.
+QByteArray describe(const AviChunkList& list)
+{
+    QByteArray text;
+    AviChunkList::Cursor cursor(list);
+    for (size_t i = 0; i < list.size(); ++i) {
+        const AviChunkRef chunk = cursor[i];
+        text += QByteArray::number(qlonglong(chunk.offset)) + ' ' + QByteArray::number(chunk.size) + ' '
+            + QByteArray::number(chunk.id) + ' ' + QByteArray::number(int(chunk.key)) + '\n';
+    }
+    return text;
+}
+
+} // namespace
+
+// What the indexes give (idx1 in a plain file, with the video second; the
+// OpenDML super and standard indexes in a file of parts) is what the walk
+// over every chunk finds; a file without an index is left to the walk.
+TEST(AviChunkCopy, IndexesPlanTheChunksTheWalkFinds)
+{
+    test::ScratchDir dir;
+    const QString plain = makePcmSource(dir.file("plain.avi"));
+    ASSERT_FALSE(plain.isEmpty());
+    for (const SourceCase& kind : kSources) {
+        SCOPED_TRACE(kind.name);
+        const QString source = kind.make(dir.path(), plain);
+        ASSERT_FALSE(source.isEmpty());
+        QFile input(source);
+        ASSERT_TRUE(input.open(QIODevice::ReadOnly));
+        const std::vector<AviStreamInfo> streams = ReadAviStreams(input, source);
+        const auto first = [&](const char* type) {
+            for (size_t i = 0; i < streams.size(); ++i)
+                if (streams[i].type == qFromLittleEndian<uint32_t>(type))
+                    return int(i);
+            return -1;
+        };
+        const int video = first("vids");
+        const int audio = first("auds");
+        const std::optional<AviChunkMap> planned = PlanAviChunks(input, source, streams, video, audio);
+        const std::optional<AviChunkMap> walked = MapAviChunks(input, source, video, audio);
+        ASSERT_TRUE(walked);
+        ASSERT_EQ(planned.has_value(), kind.copiesChunks);
+        if (!planned)
+            continue;
+        EXPECT_TRUE(planned->copyable && planned->fromIndexes);
+        EXPECT_GT(planned->video.size(), 0u);
+        EXPECT_EQ(describe(planned->video), describe(walked->video));
+        EXPECT_EQ(describe(planned->audio), describe(walked->audio));
+        EXPECT_EQ(planned->audioBytes, walked->audioBytes);
+        EXPECT_TRUE(planned->mainHeader == walked->mainHeader);
+    }
+}
+
+namespace {
+
+// Damage three quarters into a source several read windows long, which only
+// the copy meets: `damage` changes the bytes of the file.
+struct DamageCase {
+    const char* name;
+    void (*damage)(QByteArray& bytes);
+    const char* error;   // null: the split succeeds, as from a walk
+};
+
+qsizetype threeQuartersIn(const QByteArray& bytes, const char* id)
+{
+    return bytes.indexOf(id, bytes.indexOf("movi") + 3 * (bytes.indexOf("idx1") - bytes.indexOf("movi")) / 4);
+}
+
+const DamageCase kDamage[] = {
+    {"a chunk between frames runs past its list",
+     [](QByteArray& bytes) { qToLittleEndian<uint32_t>(0x7ffffff0, bytes.data() + threeQuartersIn(bytes, "JUNK") + 4); },
+     ": the file is truncated or damaged"},
+    {"a frame's header runs past its list, its index entry does not",
+     [](QByteArray& bytes) { qToLittleEndian<uint32_t>(0x7ffffff0, bytes.data() + threeQuartersIn(bytes, "00dc") + 4); },
+     ": the file is truncated or damaged"},
+    {"an audio chunk's index entry is shorter than the chunk",
+     [](QByteArray& bytes) {
+         // Entries: id, flags, offset, size. Shorter, so the entries stay in order.
+         const qsizetype index = bytes.indexOf("01wb", bytes.indexOf("idx1") + 3 * (bytes.size() - bytes.indexOf("idx1")) / 4);
+         qToLittleEndian<uint32_t>(u32(bytes, int(index + 12)) - 2, bytes.data() + index + 12);
+     },
+     nullptr},
+};
+
+} // namespace
+
+// A fault the copy finds partway through leaves the outputs that were there
+// as they were and no file of its own; an index that lies about a chunk
+// the walk does not need starts the run again over the walk, which copies
+// the file as it does the undamaged one.
+TEST(AviChunkCopy, DamagePastTheFirstWindowLeavesNoOutput)
+{
+    test::ScratchDir dir;
+    const QString source = dir.file("runs.avi");
+    ASSERT_FALSE(makeRunSource(source, 5000, 1000).isEmpty());
+    const QByteArray original = fileBytes(source);
+    const auto [cleanVideo, cleanAudio] = splitReading(source, AviStreamCopy::ChunkReads::Chosen, dir.path());
+    const QString out = dir.file("out");
+    ASSERT_TRUE(QDir().mkpath(out));
+    const SplitTargets targets{out + "/v.avi", out + "/a.wav"};
+    for (const DamageCase& kind : kDamage) {
+        SCOPED_TRACE(kind.name);
+        QByteArray bytes = original;
+        kind.damage(bytes);
+        ASSERT_TRUE(bytes != original);
+        ASSERT_TRUE(writeFile(source, bytes));
+        ASSERT_TRUE(writeFile(targets.video, "keep") && writeFile(targets.audio, "keep"));
+        AviStreamCopy copy(source);
+        int64_t reached = 0;
+        bool startedAgain = false;
+        try {
+            EXPECT_TRUE(SplitAvi(copy, targets, [&](int64_t done, int64_t) {
+                startedAgain = startedAgain || done < reached;
+                reached = done;
+                return true;
+            }));
+            EXPECT_FALSE(kind.error);
+            EXPECT_TRUE(startedAgain);
+            EXPECT_TRUE(fileBytes(targets.video) == cleanVideo);
+            EXPECT_TRUE(fileBytes(targets.audio) == cleanAudio);
+        } catch (const KelvaraError& error) {
+            ASSERT_TRUE(kind.error) << error.message().toStdString();
+            EXPECT_EQ(error.message(), source + QLatin1String(kind.error));
+            EXPECT_GT(reached, 0);   // found by the copy, not before it
+            EXPECT_EQ(fileBytes(targets.video), "keep");
+            EXPECT_EQ(fileBytes(targets.audio), "keep");
+        }
+        EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), (QStringList{"a.wav", "v.avi"}));
     }
 }
 

@@ -217,26 +217,41 @@ TEST(SplitAvi, CommandLineKeepsExistingOutputsUnlessAskedAndChecksItsUsage)
     EXPECT_TRUE(help.output.contains("Example:"));
 }
 
-// A report that says stop ends the run wherever it is, even in the walk over
-// a long file's chunks before the copy, and leaves nothing behind.
+// A report that says stop ends the run wherever it is and leaves nothing
+// behind: in the copy of an indexed file, whose chunks are planned from its
+// index without a question, and in the walk over the chunks of a long file
+// without an index, which asks before any output exists.
 TEST(SplitAvi, StopAskedByTheReportLeavesNoOutput)
 {
     test::ScratchDir dir;
-    const QString source = makeSource(dir.file("long.avi"), {"-s", "16x16", "-c:v", "mjpeg", "-c:a", "pcm_s16le"}, "100");
-    ASSERT_FALSE(source.isEmpty());
-    for (const int stopAt : {1, 50}) {
-        SCOPED_TRACE(stopAt);
-        AviStreamCopy copy(source);
-        int reports = 0;
-        qsizetype filesAtFirstReport = -1;
-        const bool completed = SplitAvi(copy, {dir.file("v.avi"), dir.file("a.wav")}, [&](int64_t, int64_t) {
-            if (reports == 0)
-                filesAtFirstReport = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size();
-            return ++reports < stopAt;
-        });
-        EXPECT_FALSE(completed);
-        EXPECT_EQ(reports, stopAt);
-        EXPECT_EQ(filesAtFirstReport, 1);   // the first question comes from the walk, before any output
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"long.avi"});
+    const QString indexed = makeSource(dir.file("long.avi"), {"-s", "16x16", "-c:v", "mjpeg", "-c:a", "pcm_s16le"}, "100");
+    ASSERT_FALSE(indexed.isEmpty());
+    QByteArray bytes = fileBytes(indexed);
+    bytes.truncate(bytes.indexOf("idx1"));
+    qToLittleEndian<uint32_t>(uint32_t(bytes.size() - 8), bytes.data() + 4);
+    const QString unindexed = dir.file("unindexed.avi");
+    ASSERT_TRUE(writeFile(unindexed, bytes));
+    const QString out = dir.file("out");
+    ASSERT_TRUE(QDir().mkpath(out));
+    const struct {
+        QString source;
+        qsizetype filesAtFirstReport;   // in the output folder
+    } cases[] = {{indexed, 2}, {unindexed, 0}};
+    for (const auto& [source, filesAtFirstReport] : cases) {
+        for (const int stopAt : {1, 50}) {
+            SCOPED_TRACE(source.toStdString() + " " + std::to_string(stopAt));
+            AviStreamCopy copy(source);
+            int reports = 0;
+            qsizetype files = -1;
+            const bool completed = SplitAvi(copy, {out + "/v.avi", out + "/a.wav"}, [&](int64_t, int64_t) {
+                if (reports == 0)
+                    files = QDir(out).entryList(QDir::Files | QDir::Hidden).size();
+                return ++reports < stopAt;
+            });
+            EXPECT_FALSE(completed);
+            EXPECT_EQ(reports, stopAt);
+            EXPECT_EQ(files, filesAtFirstReport);
+            EXPECT_TRUE(QDir(out).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        }
     }
 }

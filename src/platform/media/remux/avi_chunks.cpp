@@ -9,6 +9,8 @@
 #include <cstring>
 #include <algorithm>
 #include <functional>
+#include <limits>
+#include <optional>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -42,6 +44,11 @@ public:
 
     qint64 size() const { return size_; }
 
+    // Bytes someone else holds already (see AviChunkCheck::Lender), asked
+    // first for each small read.
+    using Lender = std::function<bool(qint64 offset, void* into, qint64 size)>;
+    void setLender(Lender lender) { lender_ = std::move(lender); }
+
     [[noreturn]] void damaged() const
     {
         throw KelvaraError(path_ + QStringLiteral(": the file is truncated or damaged"));
@@ -74,6 +81,9 @@ public:
             offset = chunk.next();
         }
     }
+
+    // Whether all of `size` bytes at `offset` could be read.
+    bool tryRead(qint64 offset, void* into, qint64 size) { return offset >= 0 && read(offset, into, size) == size; }
 
     // Exactly `size` bytes at `offset`, or the file is damaged.
     void readFully(qint64 offset, void* into, qint64 size)
@@ -118,6 +128,8 @@ private:
 
     qint64 read(qint64 offset, void* into, qint64 size)
     {
+        if (lender_ && size <= kWindowBytes && lender_(offset, into, size))
+            return size;
         if (size > kWindowBytes)
             return readFile(offset, into, size);
         if (offset < windowStart_ || offset + size > windowStart_ + windowSize_) {
@@ -149,6 +161,7 @@ private:
     std::vector<uchar> window_;
     qint64 windowStart_ = 0;
     qint64 windowSize_ = 0;
+    Lender lender_;
 };
 
 // The stream number of a data chunk ("01wb" is stream 1), -1 for other chunks
@@ -218,6 +231,8 @@ std::vector<AviStreamInfo> ReadAviStreams(QIODevice& device, const QString& path
                     }
                     else if (chunk.id == fourcc("strf"))
                         stream.format = file.payload(chunk);
+                    else if (chunk.id == fourcc("indx") && chunk.size <= kMaxHeaderListBytes)
+                        stream.superIndex = file.payload(chunk);
                 });
                 streams.push_back(std::move(stream));
             });
@@ -394,6 +409,44 @@ private:
     bool ordered_ = true;
 };
 
+// What the RIFF parts hold at their top level: the data lists, the first
+// part's main header and idx1, and the OpenDML standard indexes in file
+// order (`onDataList`, called with each data list as it is found, may add
+// the ones inside it).
+struct Layout {
+    QByteArray mainHeader;
+    std::vector<AviDataList> dataLists;
+    qint64 firstMoviWord = -1;
+    std::optional<Chunk> oldIndex;
+    std::vector<Chunk> standardIndexes;
+    int parts = 0;
+};
+
+void readLayout(ChunkFile& file, Layout& layout, const std::function<void(const Chunk&)>& onDataList = {})
+{
+    file.forEachPart([&](const Chunk& riff) {
+        const bool firstPart = layout.parts++ == 0;
+        file.forEachChunk(riff.listData(), riff.end(), [&](const Chunk& chunk) {
+            if (chunk.isList(fourcc("movi"))) {
+                if (layout.firstMoviWord < 0)
+                    layout.firstMoviWord = chunk.data;
+                layout.dataLists.push_back({chunk.listData(), chunk.end()});
+                if (onDataList)
+                    onDataList(chunk);
+            } else if (firstPart && chunk.isList(fourcc("hdrl"))) {
+                file.forEachChunk(chunk.listData(), chunk.end(), [&](const Chunk& header) {
+                    if (header.id == fourcc("avih") && layout.mainHeader.isEmpty())
+                        layout.mainHeader = file.payload(header);
+                });
+            } else if (firstPart && chunk.id == fourcc("idx1")) {
+                layout.oldIndex = chunk;
+            } else if (isIndexChunk(chunk.id)) {
+                layout.standardIndexes.push_back(chunk);
+            }
+        });
+    });
+}
+
 // Gives every chunk its key-frame flag; false when the indexes miss one or
 // are out of order. Where both kinds list a chunk the OpenDML one counts.
 bool applyKeyFrames(AviChunkList& chunks, IndexCursor& standard, IndexCursor& old)
@@ -422,9 +475,7 @@ std::optional<AviChunkMap> MapAviChunks(QIODevice& device, const QString& path, 
     ChunkFile file(device, path);
     AviChunkMap map;
     map.copyable = true;
-    std::vector<Chunk> standardIndexes;
-    std::optional<Chunk> oldIndex;
-    qint64 firstMoviWord = -1;
+    Layout layout;
     int chunks = 0;
     std::function<void(const Chunk&)> visitMovi = [&](const Chunk& chunk) {
         if (++chunks % kChunksBetweenQuestions == 0 && goOn && !goOn())
@@ -434,7 +485,7 @@ std::optional<AviChunkMap> MapAviChunks(QIODevice& device, const QString& path, 
             return;
         }
         if (isIndexChunk(chunk.id)) {
-            standardIndexes.push_back(chunk);
+            layout.standardIndexes.push_back(chunk);
             return;
         }
         const int stream = streamOfChunk(chunk.id);
@@ -449,35 +500,289 @@ std::optional<AviChunkMap> MapAviChunks(QIODevice& device, const QString& path, 
         }
     };
     try {
-        bool first = true;
-        file.forEachPart([&](const Chunk& riff) {
-            const bool firstPart = std::exchange(first, false);
-            file.forEachChunk(riff.listData(), riff.end(), [&](const Chunk& chunk) {
-                if (chunk.isList(fourcc("movi"))) {
-                    if (firstMoviWord < 0)
-                        firstMoviWord = chunk.data;
-                    file.forEachChunk(chunk.listData(), chunk.end(), visitMovi);
-                } else if (firstPart && chunk.isList(fourcc("hdrl"))) {
-                    file.forEachChunk(chunk.listData(), chunk.end(), [&](const Chunk& header) {
-                        if (header.id == fourcc("avih") && map.mainHeader.isEmpty())
-                            map.mainHeader = file.payload(header);
-                    });
-                } else if (firstPart && chunk.id == fourcc("idx1")) {
-                    oldIndex = chunk;
-                } else if (isIndexChunk(chunk.id)) {
-                    standardIndexes.push_back(chunk);
-                }
-            });
-        });
+        readLayout(file, layout,
+                   [&](const Chunk& movi) { file.forEachChunk(movi.listData(), movi.end(), visitMovi); });
     } catch (const Stopped&) {
         return std::nullopt;
     }
+    map.mainHeader = layout.mainHeader;
     IndexCursor standard(file, video);
-    for (const Chunk& index : standardIndexes)
+    for (const Chunk& index : layout.standardIndexes)
         standard.addStandardIndex(index);
     IndexCursor old(file, video);
-    if (oldIndex && !map.video.empty())
-        old.addOldIndex(*oldIndex, firstMoviWord, AviChunkList::Cursor(map.video)[0].offset);
+    if (layout.oldIndex && !map.video.empty())
+        old.addOldIndex(*layout.oldIndex, layout.firstMoviWord, AviChunkList::Cursor(map.video)[0].offset);
     map.copyable = map.copyable && applyKeyFrames(map.video, standard, old);
     return map;
+}
+
+namespace {
+
+constexpr uint32_t kMaxChunkSize = 0x7fffffffu;   // the size bits of a standard index entry
+
+
+// One stream's chunks as its index entries give them: each a chunk of the
+// stream's kind lying after the one before inside a data list.
+class PlannedList {
+public:
+    PlannedList(AviChunkList& chunks, const std::vector<AviDataList>& dataLists, int stream, bool video)
+        : chunks_(chunks), dataLists_(dataLists), stream_(stream), video_(video)
+    {
+    }
+
+    int stream() const { return stream_; }
+    uint64_t bytes() const { return bytes_; }
+
+    // False, keeping nothing, when the chunk is not one the list can take:
+    // the plan is given up then.
+    bool add(AviChunkRef chunk)
+    {
+        const uint32_t type = kindOf(chunk.id);
+        const bool plain = streamOfChunk(chunk.id) == stream_
+            && (video_ ? type == kind("dc") || type == kind("db") : type == kind("wb"))
+            && chunk.offset >= end_ && inDataList(chunk);
+        if (!plain)
+            return false;
+        if (!video_)
+            chunk.key = false;
+        chunks_.push_back(chunk);
+        bytes_ += chunk.size;
+        end_ = chunk.storedEnd();
+        return true;
+    }
+
+private:
+    // Data lists come in file order, as the chunks must.
+    bool inDataList(const AviChunkRef& chunk)
+    {
+        while (list_ < dataLists_.size() && dataLists_[list_].end < chunk.data() + chunk.size)
+            ++list_;
+        return list_ < dataLists_.size() && chunk.offset >= dataLists_[list_].begin;
+    }
+
+    AviChunkList& chunks_;
+    const std::vector<AviDataList>& dataLists_;
+    int stream_;
+    bool video_;
+    uint64_t bytes_ = 0;
+    int64_t end_ = 0;
+    size_t list_ = 0;
+};
+
+// Calls `visit` with each entry of `count` entries of `entrySize` bytes
+// from `begin`, read a block at a time, while it returns true; false when it
+// said no or the entries cannot be read. A lying index stops there, however
+// many entries it claims.
+template <typename Visit>
+bool forEachEntry(ChunkFile& file, qint64 begin, qint64 count, int entrySize, Visit visit)
+{
+    constexpr qint64 kBlockEntries = 4096;
+    std::vector<uchar> block(size_t(std::min(count, kBlockEntries) * entrySize));
+    for (qint64 first = 0; first < count; first += kBlockEntries) {
+        const qint64 entries = std::min(kBlockEntries, count - first);
+        if (!file.tryRead(begin + first * entrySize, block.data(), entries * entrySize))
+            return false;
+        for (qint64 i = 0; i < entries; ++i)
+            if (!visit(block.data() + i * entrySize))
+                return false;
+    }
+    return true;
+}
+
+// The chunks of the OpenDML standard index chunk at `offset`; false when it
+// is not one of `list`'s stream or cannot be read.
+bool addStandardIndex(ChunkFile& file, qint64 offset, PlannedList& list)
+{
+    uchar head[32];
+    if (!file.tryRead(offset, head, 32) || !isIndexChunk(qFromLittleEndian<uint32_t>(head)))
+        return false;
+    const qint64 size = qFromLittleEndian<uint32_t>(head + 4);
+    const uchar* index = head + 8;
+    const uint32_t id = qFromLittleEndian<uint32_t>(index + 8);
+    const bool chunksOfOneStream = qFromLittleEndian<uint16_t>(index) == 2 && index[2] == 0 && index[3] == 1;
+    if (size < 24 || !chunksOfOneStream || streamOfChunk(id) != list.stream())
+        return false;
+    const qint64 count = std::min<qint64>(qFromLittleEndian<uint32_t>(index + 4), (size - 24) / 8);
+    const int64_t base = int64_t(qFromLittleEndian<uint64_t>(index + 12));
+    if (base < 0 || base > file.size())
+        return false;
+    return forEachEntry(file, offset + 32, count, 8, [&](const uchar* entry) {
+        const uint32_t sizeField = qFromLittleEndian<uint32_t>(entry + 4);
+        return list.add({base + qFromLittleEndian<uint32_t>(entry) - 8, sizeField & kMaxChunkSize, id,
+                         !(sizeField & kStandardIndexDelta)});
+    });
+}
+
+// The standard indexes an OpenDML super index names; false when it is not
+// an index of indexes or one of them cannot be read.
+bool addSuperIndex(ChunkFile& file, const QByteArray& superIndex, PlannedList& list)
+{
+    const auto* head = reinterpret_cast<const uchar*>(superIndex.constData());
+    if (superIndex.size() < 24 || qFromLittleEndian<uint16_t>(head) != 4 || head[3] != 0)
+        return false;
+    const qint64 count = std::min<qint64>(qFromLittleEndian<uint32_t>(head + 4), (superIndex.size() - 24) / 16);
+    for (qint64 i = 0; i < count; ++i) {
+        const uint64_t offset = qFromLittleEndian<uint64_t>(head + 24 + 16 * i);
+        if (offset > uint64_t(file.size()) || !addStandardIndex(file, qint64(offset), list))
+            return false;
+    }
+    return true;
+}
+
+// The chunks idx1 gives the streams of `lists`. Its offsets count from the
+// "movi" word of the data list or, in some writers' files, from the file's
+// start: the one where the first entry finds its chunk.
+bool addOldIndex(ChunkFile& file, const Layout& layout, const std::vector<PlannedList*>& lists)
+{
+    if (!layout.oldIndex || layout.parts != 1)
+        return false;
+    const Chunk& index = *layout.oldIndex;
+    std::optional<int64_t> base;
+    const auto placed = [&](const uchar* entry) {
+        uchar head[8];
+        for (const int64_t candidate : {int64_t(layout.firstMoviWord), int64_t(0)})
+            if (file.tryRead(candidate + qFromLittleEndian<uint32_t>(entry + 8), head, 8)
+                && std::memcmp(head, entry, 4) == 0 && std::memcmp(head + 4, entry + 12, 4) == 0)
+                return std::optional<int64_t>(candidate);
+        return std::optional<int64_t>(-1);
+    };
+    return forEachEntry(file, index.data, index.size / 16, 16, [&](const uchar* entry) {
+        const int stream = streamOfChunk(qFromLittleEndian<uint32_t>(entry));
+        for (PlannedList* list : lists) {
+            if (list->stream() != stream)
+                continue;
+            if (!base)
+                base = placed(entry);
+            if (!list->add({*base < 0 ? -1 : *base + qFromLittleEndian<uint32_t>(entry + 8),
+                            qFromLittleEndian<uint32_t>(entry + 12), qFromLittleEndian<uint32_t>(entry),
+                            (qFromLittleEndian<uint32_t>(entry + 4) & kIdx1KeyFrame) != 0}))
+                return false;
+        }
+        return true;
+    });
+}
+
+} // namespace
+
+std::optional<AviChunkMap> PlanAviChunks(QIODevice& device, const QString& path,
+                                         const std::vector<AviStreamInfo>& streams, int video, int audio)
+{
+    ChunkFile file(device, path);
+    Layout layout;
+    readLayout(file, layout);
+    AviChunkMap map;
+    map.mainHeader = std::move(layout.mainHeader);
+    map.dataLists = layout.dataLists;
+    std::vector<PlannedList> lists;
+    lists.reserve(2);
+    if (video >= 0)
+        lists.emplace_back(map.video, layout.dataLists, video, true);
+    if (audio >= 0)
+        lists.emplace_back(map.audio, layout.dataLists, audio, false);
+    std::vector<PlannedList*> fromOldIndex;
+    for (PlannedList& list : lists) {
+        const QByteArray& superIndex = streams[size_t(list.stream())].superIndex;
+        if (superIndex.isEmpty())
+            fromOldIndex.push_back(&list);
+        else if (!addSuperIndex(file, superIndex, list))
+            return std::nullopt;
+    }
+    if (!fromOldIndex.empty() && !addOldIndex(file, layout, fromOldIndex))
+        return std::nullopt;
+    map.audioBytes = audio >= 0 ? lists.back().bytes() : 0;
+    map.copyable = true;
+    map.fromIndexes = true;
+    return map;
+}
+
+struct AviChunkCheck::State {
+    State(QIODevice& device, const QString& path, const AviChunkMap& map) : path(path), file(device, path), map(map)
+    {
+    }
+
+    // The next chunk of `list` must be `chunk`.
+    void expect(AviChunkList::Cursor& cursor, const AviChunkList& list, size_t& next, const Chunk& chunk)
+    {
+        const bool same = next < list.size() && cursor[next].offset == chunk.data - 8
+            && cursor[next].size == uint64_t(chunk.size) && cursor[next].id == chunk.id;
+        if (!same)
+            mismatch();
+        ++next;
+    }
+
+    [[noreturn]] void mismatch() const
+    {
+        throw AviIndexMismatch(path + QStringLiteral(": the file's index does not match its chunks"));
+    }
+
+    struct Open {
+        qint64 at;
+        qint64 end;
+    };
+
+    QString path;
+    ChunkFile file;
+    const AviChunkMap& map;
+    int video = -1;
+    int audio = -1;
+    AviChunkList::Cursor videoChunks{map.video};
+    AviChunkList::Cursor audioChunks{map.audio};
+    size_t videoNext = 0;
+    size_t audioNext = 0;
+    size_t dataList = 0;        // the next data list to open
+    std::vector<Open> open;     // the data list being walked and the "rec " lists in it
+    bool ahead = false;
+};
+
+AviChunkCheck::AviChunkCheck(QIODevice& device, const QString& path, const AviChunkMap& map, int video, int audio,
+                             Lender lender)
+    : state_(std::make_unique<State>(device, path, map))
+{
+    State& d = *state_;
+    d.video = video;
+    d.audio = audio;
+    if (lender)
+        d.file.setLender([&d, lender = std::move(lender)](qint64 offset, void* into, qint64 size) {
+            return lender(offset, into, size, d.ahead);
+        });
+}
+
+AviChunkCheck::~AviChunkCheck() = default;
+
+void AviChunkCheck::upTo(int64_t offset, bool ahead)
+{
+    State& d = *state_;
+    d.ahead = ahead;
+    for (;;) {
+        if (d.open.empty()) {
+            if (d.dataList == d.map.dataLists.size())
+                return;
+            const AviDataList& list = d.map.dataLists[d.dataList++];
+            d.open.push_back({list.begin, list.end});
+        }
+        State::Open& top = d.open.back();
+        if (top.at + 8 > top.end) {
+            d.open.pop_back();
+            continue;
+        }
+        if (top.at > offset)
+            return;
+        const Chunk chunk = d.file.chunkAt(top.at, top.end);
+        top.at = chunk.next();
+        const int stream = streamOfChunk(chunk.id);
+        if (chunk.isList(fourcc("rec ")))
+            d.open.push_back({chunk.listData(), chunk.end()});
+        else if (stream == d.video && d.video >= 0)
+            d.expect(d.videoChunks, d.map.video, d.videoNext, chunk);
+        else if (stream == d.audio && d.audio >= 0)
+            d.expect(d.audioChunks, d.map.audio, d.audioNext, chunk);
+    }
+}
+
+void AviChunkCheck::finish()
+{
+    upTo(std::numeric_limits<int64_t>::max(), true);
+    const State& d = *state_;
+    if (d.videoNext != d.map.video.size() || d.audioNext != d.map.audio.size())
+        d.mismatch();
 }

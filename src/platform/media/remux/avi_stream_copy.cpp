@@ -104,6 +104,7 @@ struct AviStreamCopy::Impl {
     int audio = -1;
     std::optional<AviChunkMap> chunks;   // when they can be copied as stored
     ChunkReads reads = ChunkReads::Chosen;
+    bool trustIndexes = true;             // until they mislead a copy
 
     RangeCopier::Mode copyMode() const;
 
@@ -214,8 +215,11 @@ std::optional<uint64_t> AviStreamCopy::checkChunks(const ProgressReport& report)
     const int64_t total = duration();
     QFile file(d.source);
     openSource(file);
-    std::optional<AviChunkMap> map = MapAviChunks(file, d.source, d.video, d.audio,
-                                                  [&] { return ReportProgress(report, 0, total); });
+    std::optional<AviChunkMap> map;
+    if (d.trustIndexes && d.frameTime())
+        map = PlanAviChunks(file, d.source, d.streams, d.video, d.audio);
+    if (!map)
+        map = MapAviChunks(file, d.source, d.video, d.audio, [&] { return ReportProgress(report, 0, total); });
     if (!map)
         return std::nullopt;
     const uint64_t audioBytes = map->audioBytes;
@@ -226,6 +230,11 @@ std::optional<uint64_t> AviStreamCopy::checkChunks(const ProgressReport& report)
 }
 
 bool AviStreamCopy::copiesChunks() const { return impl_->chunks.has_value(); }
+
+bool AviStreamCopy::distrustIndexes()
+{
+    return std::exchange(impl_->trustIndexes, false);
+}
 
 void AviStreamCopy::setChunkReads(ChunkReads reads) { impl_->reads = reads; }
 
@@ -241,14 +250,44 @@ bool AviStreamCopy::copy(const QString& videoPath, int videoFd, const QString& v
 
 namespace {
 
+// The check of a map planned from the indexes, fed the chunk headers the
+// copy reads anyway; nothing for a map the walk made.
+class ChunkProof {
+public:
+    ChunkProof(QFile& file, const QString& path, const AviChunkMap& map, int video, int audio, RangeCopier& copier)
+    {
+        if (map.fromIndexes)
+            check_.emplace(file, path, map, video, audio,
+                           [&copier](int64_t offset, void* into, int64_t size, bool ahead) {
+                               return copier.lend(offset, static_cast<char*>(into), size, ahead);
+                           });
+    }
+
+    // `ahead`: before the copy reads there.
+    void upTo(int64_t offset, bool ahead)
+    {
+        if (check_)
+            check_->upTo(offset, ahead);
+    }
+    void finish()
+    {
+        if (check_)
+            check_->finish();
+    }
+
+private:
+    std::optional<AviChunkCheck> check_;
+};
+
 // Hands the audio chunks to the sink in file order. Small chunks that follow
 // each other in the source (the usual two or three between two frames) are
 // read with one read and handed over from memory; a large one is moved by
 // the kernel. A copier that reads in blocks gets every chunk as a range.
+// Each chunk is proved just before it is read.
 class AudioFeed {
 public:
-    AudioFeed(const AviChunkList& chunks, RangeCopier& copier, AviStreamCopy::AudioSink* sink)
-        : chunks_(chunks), copier_(copier), sink_(sink)
+    AudioFeed(const AviChunkList& chunks, RangeCopier& copier, ChunkProof& proof, AviStreamCopy::AudioSink* sink)
+        : chunks_(chunks), copier_(copier), proof_(proof), sink_(sink)
     {
     }
 
@@ -275,11 +314,13 @@ private:
         if (copier_.gathers() || (end == first + 1 && head.size > kRunBytes)) {
             for (size_t i = first; i < end; ++i) {
                 const AviChunkRef chunk = reader_[i];
+                proof_.upTo(chunk.offset, true);
                 sink_->receiveFrom(copier_, chunk.data(), chunk.size);
             }
             return;
         }
         const AviChunkRef last = reader_[end - 1];
+        proof_.upTo(last.offset, true);
         buffer_.resize(size_t(last.data() + last.size - head.offset));
         copier_.read(head.offset, buffer_.data(), int64_t(buffer_.size()));
         for (size_t i = first; i < end; ++i) {
@@ -291,6 +332,7 @@ private:
     const AviChunkList& chunks_;
     AviChunkList::Cursor reader_{chunks_};
     RangeCopier& copier_;
+    ChunkProof& proof_;
     AviStreamCopy::AudioSink* sink_;
     size_t next_ = 0;
     std::vector<char> buffer_;
@@ -325,19 +367,25 @@ bool AviStreamCopy::Impl::copyChunks(int videoFd, const QString& videoName, Audi
     openSource(file);
     RangeCopier copier(file.handle(), source, copyMode());
     AviCopyWriter writer(*chunks, streams[size_t(video)], videoFd, videoName);
-    AudioFeed sound(chunks->audio, copier, audio);
+    ChunkProof proof(file, source, *chunks, video, this->audio, copier);
+    AudioFeed sound(chunks->audio, copier, proof, audio);
     const AVRational time = *frameTime();
     const int64_t total = duration();
     if (!ReportProgress(report, 0, total))
         return false;
     AviChunkList::Cursor frames(chunks->video);
     for (size_t frame = 0; frame < chunks->video.size();) {
+        // Each chunk's header is proved just before its copy reads it, so
+        // both take it from the same read of the source.
         sound.upTo(frames[frame].offset);
+        proof.upTo(frames[frame].offset, true);
         frame += writer.add(copier);
+        proof.upTo(frames[frame - 1].offset, false);   // the rest of a run the copy moved as one
         if (!ReportProgress(report, toMediaTime(int64_t(frame), time), total))
             return false;
     }
     sound.upTo(std::numeric_limits<int64_t>::max());
+    proof.finish();
     copier.flush();
     writer.finish();
     return true;

@@ -5,11 +5,13 @@
 // first audio stream's packets, unchanged and in file order, to whoever
 // frames them. Nothing is decoded.
 //
-// Where the file's own chunk walk and indexes account for every chunk of the
-// two streams, the chunks are moved from file to file as stored
-// (AviCopyWriter, RangeCopier): by the kernel, or, when most are small, read
-// in large blocks and written in gathered writes; any
-// other file goes through libavformat's demuxer and muxer, packet by packet.
+// Where the file's indexes account for every chunk of the two streams, the
+// chunks are moved from file to file as stored (AviCopyWriter, RangeCopier):
+// by the kernel, or, when most are small, read in large blocks and written
+// in gathered writes, each chunk header proved against the index from the
+// bytes the copy reads (AviChunkCheck). Indexes that do not plainly account
+// for them are settled by a walk over every chunk first; any other file goes
+// through libavformat's demuxer and muxer, packet by packet.
 // The demuxer, which holds an index of every packet in memory, is opened
 // only then.
 //
@@ -59,11 +61,14 @@ public:
     // a WAVEFORMAT is returned as it is.
     QByteArray audioFormat() const;
 
-    // Walks every chunk of the file before anything is written and returns
-    // the audio stream's payload bytes; nullopt when `report` (asked now and
-    // then with no progress made) says to stop. Throws KelvaraError when a
-    // chunk runs past its list or past the end of the file. Notes where the
-    // chunks lie, for copy().
+    // Finds where the chunks lie, for copy(), before anything is written,
+    // and returns the audio stream's payload bytes; nullopt when `report`
+    // (asked now and then with no progress made) says to stop. Where the
+    // file's indexes account plainly for both streams the chunks are taken
+    // from them, in a few reads, and copy() proves every chunk header as it
+    // reads the source (throwing AviIndexMismatch where they differ);
+    // otherwise every chunk is walked here. Throws KelvaraError when a chunk
+    // runs past its list or past the end of the file.
     std::optional<uint64_t> checkChunks(const ProgressReport& report);
 
     // Writes the video stream into a new AVI file at `videoPath`, empty and
@@ -76,6 +81,10 @@ public:
               const ProgressReport& report);
     // Whether copy() moves the chunks as stored (known after checkChunks).
     bool copiesChunks() const;
+    // After copy() threw AviIndexMismatch: from now on checkChunks() walks
+    // every chunk rather than planning the copy from the file's indexes.
+    // False when it did so already.
+    bool distrustIndexes();
 
     // How copy() reads chunks it moves as stored: in large blocks of the
     // source, gathering each output's pieces into few writes, or chunk by

@@ -217,6 +217,15 @@ void RangeCopier::flush()
     sideUsed_ = 0;
 }
 
+bool RangeCopier::lend(int64_t from, char* into, int64_t size, bool load)
+{
+    const bool held = from >= windowStart_ && from + size <= windowStart_ + windowBytes_;
+    if (!gathers() || size <= 0 || size >= kSmallRange || !(held || load))
+        return false;
+    std::memcpy(into, inWindow(from, size), size_t(size));
+    return true;
+}
+
 void RangeCopier::read(int64_t from, char* into, int64_t size)
 {
     if (gathers() && size > 0 && size < kSmallRange) {

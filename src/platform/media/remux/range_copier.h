@@ -45,6 +45,11 @@ public:
     void read(int64_t from, char* into, int64_t size);
     // Writes out everything held back; due before a target is finished.
     void flush();
+    // Small reads for someone else from the block mode's window: true when
+    // it holds the `size` bytes at `from` or, with `load` (the copy reads
+    // there next), once it has been moved there. False in range mode.
+    // Throws like read().
+    bool lend(int64_t from, char* into, int64_t size, bool load);
 
 private:
     // Pieces of one target that follow each other from `start` to `end`.
