@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -127,8 +128,9 @@ void sumRows(const QImage& source, const RowSpan& rows, const uint16_t* weights,
 // converting a premultiplied picture to RGB32 would. Spans are a few columns
 // long: the vectoriser's set-up for long ones cost more than it saved.
 template <int Bpp, bool Alpha>
-__attribute__((optimize("no-tree-vectorize"))) void finishRow(const uint16_t* __restrict sums, const std::vector<ColumnSpan>& columns, uint32_t target,
-               uint64_t reciprocal, const ByteLayout& layout, QRgb* __restrict out)
+__attribute__((optimize("no-tree-vectorize"))) void
+finishRow(const uint16_t* __restrict sums, const std::vector<ColumnSpan>& columns, uint32_t target, uint64_t reciprocal,
+          const ByteLayout& layout, QRgb* __restrict out)
 {
     constexpr int kChannels = Alpha ? 4 : 3;
     const auto byteOf = [reciprocal](uint64_t total) { return int((total * reciprocal + (uint64_t(1) << 39)) >> 40); };
@@ -177,17 +179,18 @@ QImage AverageAreas(const QImage& picture, const QSize& size)
     uchar* const lines = result.bits();
     const qsizetype lineBytes = result.bytesPerLine();
     const auto reduceRows = [&](int first, int end) {
-        std::vector<uint16_t> sums(static_cast<size_t>(bytes));
+        // Each row overwrites the sums whole: no need to clear them first.
+        const auto sums = std::make_unique_for_overwrite<uint16_t[]>(static_cast<size_t>(bytes));
         for (int y = first; y < end; ++y) {
             const RowSpan& span = rows.spans[size_t(y)];
-            sumRows(source, span, rows.weights.data() + span.weightsAt, bytes, sums.data());
+            sumRows(source, span, rows.weights.data() + span.weightsAt, bytes, sums.get());
             auto* out = reinterpret_cast<QRgb*>(lines + y * lineBytes);
             if (layout.bytesPerPixel == 3)
-                finishRow<3, false>(sums.data(), columns, target, reciprocal, layout, out);
+                finishRow<3, false>(sums.get(), columns, target, reciprocal, layout, out);
             else if (layout.alpha < 0)
-                finishRow<4, false>(sums.data(), columns, target, reciprocal, layout, out);
+                finishRow<4, false>(sums.get(), columns, target, reciprocal, layout, out);
             else
-                finishRow<4, true>(sums.data(), columns, target, reciprocal, layout, out);
+                finishRow<4, true>(sums.get(), columns, target, reciprocal, layout, out);
         }
     };
     // Other cores help only with a large photo: for bands of fewer than

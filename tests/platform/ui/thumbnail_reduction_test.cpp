@@ -97,9 +97,10 @@ TEST(ThumbnailReduction, ReducesLikeTheSmoothFilter)
         QSize box;
     };
     const Case cases[] = {
-        {{1280, 720}, {270, 150}},  // averaged blocks first
-        {{4000, 300}, {270, 150}},  // wide: blocks limited by the width
-        {{320, 180}, {200, 120}},   // too small for blocks
+        {{1280, 720}, {270, 150}},  // a video frame
+        {{6000, 4000}, {270, 150}}, // a photo, in bands on several cores
+        {{4000, 300}, {270, 150}},  // wide: limited by the width
+        {{320, 180}, {200, 120}},   // reduced by less than two
         {{50, 30}, {200, 120}},     // enlarged
     };
     for (const Case& c : cases) {
