@@ -133,7 +133,13 @@ finishRow(const uint16_t* __restrict sums, const std::vector<ColumnSpan>& column
           const ByteLayout& layout, QRgb* __restrict out)
 {
     constexpr int kChannels = Alpha ? 4 : 3;
-    const auto byteOf = [reciprocal](uint64_t total) { return int((total * reciprocal + (uint64_t(1) << 39)) >> 40); };
+    const auto byteOf = [reciprocal](uint64_t total) {
+        return std::min<uint32_t>(255, uint32_t((total * reciprocal + (uint64_t(1) << 39)) >> 40));
+    };
+    // Where each byte of a pixel goes in 0xAARRGGBB.
+    uint32_t shift[kChannels];
+    for (int c = 0; c < kChannels; ++c)
+        shift[c] = c == layout.red ? 16 : c == layout.green ? 8 : c == layout.blue ? 0 : 24;
     for (size_t x = 0; x < columns.size(); ++x) {
         const ColumnSpan& span = columns[x];
         const uint16_t* first = sums + span.first * Bpp;
@@ -142,15 +148,13 @@ finishRow(const uint16_t* __restrict sums, const std::vector<ColumnSpan>& column
         for (const uint16_t* pixel = first + Bpp; pixel < last; pixel += Bpp)
             for (int c = 0; c < kChannels; ++c)
                 inside[c] += pixel[c];
-        int value[4] = {0, 0, 0, 255};
+        QRgb pixel = Alpha ? 0 : 0xff000000u;
         for (int c = 0; c < kChannels; ++c) {
             uint64_t total = uint64_t(first[c]) * span.firstWeight + uint64_t(inside[c]) * target;
             if (span.count >= 2)
                 total += uint64_t(last[c]) * span.lastWeight;
-            value[c] = byteOf(total);
+            pixel |= byteOf(total) << shift[c];
         }
-        const QRgb pixel = qRgba(value[layout.red], value[layout.green], value[layout.blue],
-                                 Alpha ? value[layout.alpha] : 255);
         out[x] = Alpha ? qUnpremultiply(pixel) | 0xff000000u : pixel;
     }
 }
