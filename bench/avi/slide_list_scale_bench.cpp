@@ -1,7 +1,10 @@
 // The AVI Creator's slide list at its capacity: 1,001 pictures inserted with
 // "Insert", the window shown. Measures the cost per slide on top of loading
 // its picture, the memory the list and its thumbnails hold, the longest stall
-// when the list jumps to a scroll position, and "Remove All".
+// when the list jumps to a scroll position, and "Remove All". The cost on top
+// of loading is the insert less the time its loads took (on_top_ms_per_slide):
+// on a shared machine, loads measured apart from the insert differ from those
+// within it by more than the cost itself.
 //   ./build/bench/slide_list_scale_bench
 // Pictures are 1280 x 720 JPEG files, 24 different ones used in turn.
 #include "../support/scale_bench_support.h"
@@ -82,6 +85,17 @@ void BM_SlideListAtCapacity(benchmark::State& state)
             dialogs.files << pictures.at(i % kDistinctPictures);
         SettingsStore store(dir.filePath(QStringLiteral("settings.ini")));
         TfAviCreator creator(dialogs, store, [] { return SlideDefaults{}; }, nullptr);
+        double loadMs = 0;
+        double loadCpuMs = 0;
+        creator.setPictureLoader([&](const QString& path) {
+            QElapsedTimer loading;
+            loading.start();
+            const double cpu = bench::cpuMilliseconds();
+            QImage picture = LoadSlidePicture(path);
+            loadCpuMs += bench::cpuMilliseconds() - cpu;
+            loadMs += bench::milliseconds(loading);
+            return picture;
+        });
         creator.show();
         QApplication::processEvents();
         const double before = bench::residentMegabytes();
@@ -93,6 +107,10 @@ void BM_SlideListAtCapacity(benchmark::State& state)
         QApplication::processEvents();
         state.counters["insert_ms_per_slide"] = bench::milliseconds(timer) / MaxSlides;
         state.counters["insert_cpu_ms_per_slide"] = (bench::cpuMilliseconds() - cpu) / MaxSlides;
+        state.counters["load_ms_per_slide"] = loadMs / MaxSlides;
+        state.counters["load_cpu_ms_per_slide"] = loadCpuMs / MaxSlides;
+        state.counters["on_top_ms_per_slide"] = state.counters["insert_ms_per_slide"] - loadMs / MaxSlides;
+        state.counters["on_top_cpu_ms_per_slide"] = state.counters["insert_cpu_ms_per_slide"] - loadCpuMs / MaxSlides;
         state.counters["memory_MB"] = bench::residentMegabytes() - before;
         state.counters["slides"] = creator.slides().count();
 

@@ -176,7 +176,7 @@ void TfAviCreator::insertFiles(int at, const QStringList& files)
     SlideInsertion inserted;
     try {
         inserted = InsertSlideFiles(slides_, at, files, defaultsForNewSlides(),
-                                    LoadSlidePicture, thumbnail, AtMostEvery50Ms(ScaledBarProgressReport(bar)));
+                                    load_, thumbnail, AtMostEvery50Ms(ScaledBarProgressReport(bar)));
     } catch (const KelvaraError& failure) {
         dialogs_.error(failure.message());
     }
@@ -194,7 +194,7 @@ void TfAviCreator::ImportGifProject(const GifProjectFrames& gif, const ProgressR
     };
     SlideInsertion imported;
     try {
-        imported = ImportGifFrames(slides_, gif, defaultsForNewSlides(), LoadSlidePicture, thumbnail,
+        imported = ImportGifFrames(slides_, gif, defaultsForNewSlides(), load_, thumbnail,
                                    AtMostEvery50Ms(progress));
     } catch (const KelvaraError& failure) {
         dialogs_.error(failure.message());

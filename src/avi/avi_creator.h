@@ -42,6 +42,9 @@ public:
     void insertFiles(int at, const QStringList& files);
 
     const SlideList& slides() const { return slides_; }
+    // How picture files are read when slides are inserted or imported
+    // (default: LoadSlidePicture).
+    void setPictureLoader(SlidePictureLoader load) { load_ = std::move(load); }
     bool StopRequested = false;
 
     // "Export to AVI": replaces the list with the GIF project's frames and
@@ -90,6 +93,7 @@ private:
     std::function<SlideDefaults()> defaults_;
     std::function<void(int effect)> examples_;
     SlideList slides_;
+    SlidePictureLoader load_ = LoadSlidePicture;
     AviWriter writer_;
     QRgb background_ = 0xfffeffff;
     bool showingSlide_ = false;   // fields follow a selection: no edit to store

@@ -1,10 +1,11 @@
 #pragma once
-// Pictures reduced to thumbnails. A smooth reduction of a large photo reads
-// every source pixel through a weighted filter; a thumbnail needs that care
-// only for its last step. Whole blocks of pixels are first averaged down to
-// between one and a half and three times the thumbnail's size (a box filter,
-// which keeps fine patterns from turning into moiré, unlike skipping pixels),
-// and only that goes through the smooth filter.
+// Pictures reduced to thumbnails. Each thumbnail pixel is the average of the
+// area of the picture it covers, partly covered pixels at the edges of that
+// area weighed by how much of them it covers: the result matches Qt's smooth
+// reduction, which also averages areas, but is made in one pass over the
+// picture's rows (the smooth filter converts to 32 bits first and walks the
+// picture twice). Averaging, unlike skipping pixels, keeps fine patterns
+// from turning into moiré.
 #include <QImage>
 #include <QSize>
 
@@ -12,9 +13,9 @@
 // picture gives a null one.
 QImage ReduceForThumbnail(const QImage& picture, const QSize& box);
 
-// `picture` with each `factor` x `factor` block of pixels averaged into one
-// (2 <= factor <= 16); columns and rows beyond the last whole block are left
-// out. Pictures of three- and four-byte pixels keep their format, where
-// averaging bytes is right (no unpremultiplied alpha); others are converted
-// to Format_RGB32 or Format_ARGB32_Premultiplied first.
-QImage AverageBlocks(const QImage& picture, int factor);
+// `picture` reduced to exactly `size` (no larger than the picture in either
+// direction) by averaging areas, as Format_RGB32. Pictures of three- and
+// four-byte pixels are read as they are, where averaging bytes is right (no
+// unpremultiplied alpha); others are converted first. Null when `size` is
+// larger or empty, or memory runs out.
+QImage AverageAreas(const QImage& picture, const QSize& size);

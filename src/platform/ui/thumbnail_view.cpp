@@ -79,7 +79,7 @@ void ThumbnailView::insertThumbnail(int index, const QImage& picture, const QStr
     if (selected_ >= at)
         ++selected_;
     updateScrollRange();
-    viewport()->update();
+    updateFrom(at);
 }
 
 void ThumbnailView::setCaption(int index, const QString& caption)
@@ -131,7 +131,7 @@ void ThumbnailView::removeThumbnail(int index)
     if (selected_ > index || selected_ == count())
         --selected_;
     updateScrollRange();
-    viewport()->update();
+    updateFrom(index);
 }
 
 void ThumbnailView::clearThumbnails()
@@ -218,6 +218,15 @@ void ThumbnailView::updateRow(int index)
     const QRect cell = itemRect(index);
     if (cell.intersects(viewport()->rect()))
         viewport()->update(cell);
+}
+
+// Rows above `index` stay as they are: adding slides below the ones on
+// screen then paints nothing.
+void ThumbnailView::updateFrom(int index)
+{
+    const QRect below = viewport()->rect() & QRect(QPoint(0, itemRect(index).top()), viewport()->rect().bottomRight());
+    if (!below.isEmpty())
+        viewport()->update(below);
 }
 
 // What stays on screen is moved, not painted again: following the newest of

@@ -93,6 +93,8 @@ private:
     int rowHeight() const;
     void updateScrollRange();
     void updateRow(int index);
+    // Repaints the rows from `index` down, as far as they are on screen.
+    void updateFrom(int index);
     // Selects `index` (-1: nothing) and shows it; a user's pick is reported.
     void select(int index, bool byUser);
     int keyTarget(int key) const;

@@ -1,6 +1,6 @@
-// Thumbnail reduction: block averages that are exact and keep each channel
-// in its place, and reductions of large pictures that average fine detail
-// instead of sampling it.
+// Thumbnail reduction: area averages that are exact, keep each channel in
+// its place and weigh partly covered pixels by their share, and reductions of
+// large pictures that average fine detail instead of sampling it.
 #include "platform/ui/thumbnail_reduction.h"
 
 #include "test_support.h"
@@ -14,34 +14,57 @@ namespace {
 QImage blocks(QImage::Format format, const QList<QRgb>& perBlock, int blocksWide)
 {
     const int blocksHigh = int(perBlock.size()) / blocksWide;
-    // One spare column and row, which a whole-block average leaves out.
-    QImage picture(blocksWide * 3 + 1, blocksHigh * 3 + 1, format);
-    picture.fill(Qt::white);
+    QImage picture(blocksWide * 3, blocksHigh * 3, QImage::Format_ARGB32);
     for (int b = 0; b < perBlock.size(); ++b)
         for (int y = 0; y < 3; ++y)
             for (int x = 0; x < 3; ++x)
                 picture.setPixel((b % blocksWide) * 3 + x, (b / blocksWide) * 3 + y, perBlock[b]);
-    return picture;
+    return picture.convertToFormat(format);
 }
 
 } // namespace
 
-TEST(ThumbnailReduction, AveragesWholeBlocksWithChannelsInPlace)
+TEST(ThumbnailReduction, AveragesAreasWithChannelsInPlace)
 {
     const QList<QRgb> colours{qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(10, 20, 30)};
-    for (const QImage::Format format : {QImage::Format_RGB888, QImage::Format_BGR888, QImage::Format_RGB32,
-                                        QImage::Format_ARGB32, QImage::Format_Indexed8}) {
+    for (const QImage::Format format :
+         {QImage::Format_RGB888, QImage::Format_BGR888, QImage::Format_RGB32, QImage::Format_ARGB32,
+          QImage::Format_ARGB32_Premultiplied, QImage::Format_RGBX8888, QImage::Format_Indexed8}) {
         SCOPED_TRACE(int(format));
         QImage picture = blocks(QImage::Format_RGB32, colours, 2);
         // One pixel of the last block lighter: its average moves by a ninth.
         picture.setPixel(4, 4, qRgb(19, 29, 39));
-        const QImage averaged = AverageBlocks(picture.convertToFormat(format), 3);
+        const QImage averaged = AverageAreas(picture.convertToFormat(format), QSize(2, 2));
+        ASSERT_EQ(averaged.format(), QImage::Format_RGB32);
         ASSERT_EQ(averaged.size(), QSize(2, 2));
         EXPECT_EQ(averaged.pixel(0, 0), qRgb(255, 0, 0));
         EXPECT_EQ(averaged.pixel(1, 0), qRgb(0, 255, 0));
         EXPECT_EQ(averaged.pixel(0, 1), qRgb(0, 0, 255));
         EXPECT_EQ(averaged.pixel(1, 1), qRgb(11, 21, 31));
     }
+}
+
+TEST(ThumbnailReduction, WeighsPartlyCoveredPixelsByTheirShare)
+{
+    // Five columns into two: each output pixel covers two and a half. The
+    // middle column, half in each, counts half as much as the others.
+    QImage picture(5, 1, QImage::Format_RGB888);
+    const int greys[] = {0, 0, 250, 100, 100};
+    for (int x = 0; x < 5; ++x)
+        picture.setPixel(x, 0, qRgb(greys[x], greys[x], greys[x]));
+    const QImage averaged = AverageAreas(picture, QSize(2, 1));
+    EXPECT_EQ(qGray(averaged.pixel(0, 0)), 50);   // (0 + 0 + 125) / 2.5
+    EXPECT_EQ(qGray(averaged.pixel(1, 0)), 130);  // (125 + 100 + 100) / 2.5
+    // The same across rows, and a translucent picture keeps its colours.
+    QImage column(1, 5, QImage::Format_ARGB32);
+    for (int y = 0; y < 5; ++y)
+        column.setPixel(0, y, qRgba(200, 100, 0, greys[y] > 0 ? 128 : 0));
+    const QImage down = AverageAreas(column, QSize(1, 2));
+    // (Premultiplying by a half rounds each channel.)
+    EXPECT_NEAR(qRed(down.pixel(0, 1)), 200, 1);
+    EXPECT_NEAR(qGreen(down.pixel(0, 1)), 100, 1);
+    EXPECT_EQ(qAlpha(down.pixel(0, 1)), 255);
+    EXPECT_TRUE(AverageAreas(picture, QSize(6, 1)).isNull());
 }
 
 TEST(ThumbnailReduction, FitsTheBoxAndAveragesFineDetail)
@@ -74,9 +97,10 @@ TEST(ThumbnailReduction, ReducesLikeTheSmoothFilter)
         QSize box;
     };
     const Case cases[] = {
-        {{1280, 720}, {270, 150}},  // averaged blocks first
-        {{4000, 300}, {270, 150}},  // wide: blocks limited by the width
-        {{320, 180}, {200, 120}},   // too small for blocks
+        {{1280, 720}, {270, 150}},  // a video frame
+        {{6000, 4000}, {270, 150}}, // a photo, in bands on several cores
+        {{4000, 300}, {270, 150}},  // wide: limited by the width
+        {{320, 180}, {200, 120}},   // reduced by less than two
         {{50, 30}, {200, 120}},     // enlarged
     };
     for (const Case& c : cases) {

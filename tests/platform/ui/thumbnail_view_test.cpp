@@ -4,10 +4,13 @@
 
 #include "test_support.h"
 
+#include <QPaintEvent>
+#include <QRegion>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <functional>
+#include <utility>
 
 TEST(ThumbnailView, KeepsReducedPicturesWithinTheBoxAndTheirCaptions)
 {
@@ -186,4 +189,54 @@ TEST(ThumbnailView, AScrolledListLooksAsIfPaintedAfresh)
     fresh.verticalScrollBar()->setValue(scrolled.verticalScrollBar()->value());
     EXPECT_EQ(fresh.indexAt(fresh.itemRect(999).center()), 999);
     EXPECT_EQ(test::imageDifference(fresh.viewport()->grab().toImage(), scrolled.viewport()->grab().toImage()), "");
+}
+
+namespace {
+
+// The parts of a widget painted since the last call.
+class PaintRecorder : public QObject {
+public:
+    explicit PaintRecorder(QWidget* widget) { widget->installEventFilter(this); }
+    QRegion take()
+    {
+        QCoreApplication::processEvents();
+        return std::exchange(painted_, QRegion());
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted_ += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+
+private:
+    QRegion painted_;
+};
+
+} // namespace
+
+// A thousand slides added one by one must not repaint the list a thousand
+// times: what is added or removed repaints the rows it moves, and only
+// those on screen.
+TEST(ThumbnailView, AddingAndRemovingRepaintsOnlyTheRowsOnScreenThatMove)
+{
+    ThumbnailView view;
+    fill(view, 20);
+    PaintRecorder painted(view.viewport());
+    painted.take();
+
+    view.insertThumbnail(15, test::patternImage(40, 30), QStringLiteral("below the screen"));
+    view.removeThumbnail(18);
+    EXPECT_TRUE(painted.take().isEmpty());
+
+    view.insertThumbnail(1, test::patternImage(40, 30), QStringLiteral("second"));
+    const QRegion moved = painted.take();
+    EXPECT_FALSE(moved.intersects(view.itemRect(0))) << "the first row stays";
+    EXPECT_TRUE(moved.contains(view.itemRect(1).center()));
+
+    view.removeThumbnail(0);
+    EXPECT_TRUE(painted.take().contains(view.itemRect(0).center()));
+    EXPECT_EQ(view.caption(0), QStringLiteral("second"));
 }
