@@ -8,7 +8,14 @@
 #include <optional>
 #include <vector>
 
-// Built with -O3: the row loops rely on the vectoriser.
+// Built with -O3: the row loops rely on the vectoriser, except where
+// NO_TREE_VECTORIZE says otherwise (GCC only; other compilers take the loop
+// as it is).
+#if defined(__GNUC__) && !defined(__clang__)
+#define NO_TREE_VECTORIZE __attribute__((optimize("no-tree-vectorize")))
+#else
+#define NO_TREE_VECTORIZE
+#endif
 
 namespace {
 
@@ -128,7 +135,7 @@ void sumRows(const QImage& source, const RowSpan& rows, const uint16_t* weights,
 // converting a premultiplied picture to RGB32 would. Spans are a few columns
 // long: the vectoriser's set-up for long ones cost more than it saved.
 template <int Bpp, bool Alpha>
-__attribute__((optimize("no-tree-vectorize"))) void
+NO_TREE_VECTORIZE void
 finishRow(const uint16_t* __restrict sums, const std::vector<ColumnSpan>& columns, uint32_t target, uint64_t reciprocal,
           const ByteLayout& layout, QRgb* __restrict out)
 {
