@@ -157,8 +157,9 @@ TEST(ThumbnailView, TheSelectionStaysWithItsThumbnail)
         c.apply(view);
         EXPECT_EQ(view.selectedIndex(), c.selectedAfter) << c.change;
         EXPECT_TRUE(picked.isEmpty()) << c.change;
-        if (QByteArray(c.change).startsWith("move") || QByteArray(c.change).startsWith("insert"))
+        if (QByteArray(c.change).startsWith("move") || QByteArray(c.change).startsWith("insert")) {
             EXPECT_EQ(view.caption(view.selectedIndex()), selectedCaption) << c.change;
+        }
     }
 
     ThumbnailView last;
