@@ -19,6 +19,7 @@ expect_file() {
 expect_file bin/kelvara
 expect_file bin/kelvara-cli
 expect_file libexec/kelvara/kelvara-cli-full
+expect_file libexec/kelvara/kelvara-cli-split-avi
 expect_file share/kelvara/TORVISH.html
 expect_file share/applications/kelvara.desktop
 expect_file share/icons/hicolor/scalable/apps/kelvara.svg
@@ -45,8 +46,9 @@ done
 
 export QT_QPA_PLATFORM=offscreen
 "$prefix/bin/kelvara-cli" --version > /dev/null || { echo "installed kelvara-cli does not run"; failures=$((failures + 1)); }
-# Help goes through the full program kelvara-cli hands on to.
+# Help goes through the programs kelvara-cli hands on to.
 "$prefix/bin/kelvara-cli" help gif > /dev/null || { echo "installed kelvara-cli does not find kelvara-cli-full"; failures=$((failures + 1)); }
+"$prefix/bin/kelvara-cli" split-avi --help > /dev/null || { echo "installed kelvara-cli does not find kelvara-cli-split-avi"; failures=$((failures + 1)); }
 man_warnings=$(groff -man -Tutf8 -ww -z "$prefix/share/man/man1/kelvara-cli.1" 2>&1)
 [ -z "$man_warnings" ] || { echo "man page: $man_warnings"; failures=$((failures + 1)); }
 
