@@ -1,9 +1,11 @@
 // The splitter's RIFF walk (stream headers, format blocks, data chunk sizes)
-// over untrusted bytes.
+// and its plan from the file's indexes (idx1, OpenDML super and standard
+// indexes) over untrusted bytes.
 #include "platform/error.h"
 #include "platform/media/remux/avi_chunks.h"
 
 #include <QBuffer>
+#include <QtEndian>
 #include <cstddef>
 #include <cstdint>
 
@@ -15,6 +17,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         const std::vector<AviStreamInfo> streams = ReadAviStreams(buffer, QStringLiteral("fuzz.avi"));
         MeasureAviStreams(buffer, QStringLiteral("fuzz.avi"), int(streams.size()));
+        const auto first = [&](const char* type) {
+            for (size_t i = 0; i < streams.size(); ++i)
+                if (streams[i].type == qFromLittleEndian<uint32_t>(type))
+                    return int(i);
+            return -1;
+        };
+        const int video = first("vids");
+        if (video >= 0)
+            PlanAviChunks(buffer, QStringLiteral("fuzz.avi"), streams, video, first("auds"));
     } catch (const KelvaraError&) {
         // Refusing damaged input with a message is the expected outcome.
     }
