@@ -5,7 +5,6 @@
 #include "platform/media/remux/avi_chunks.h"
 
 #include <QBuffer>
-#include <QtEndian>
 #include <cstddef>
 #include <cstdint>
 
@@ -17,15 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         const std::vector<AviStreamInfo> streams = ReadAviStreams(buffer, QStringLiteral("fuzz.avi"));
         MeasureAviStreams(buffer, QStringLiteral("fuzz.avi"), int(streams.size()));
-        const auto first = [&](const char* type) {
-            for (size_t i = 0; i < streams.size(); ++i)
-                if (streams[i].type == qFromLittleEndian<uint32_t>(type))
-                    return int(i);
-            return -1;
-        };
-        const int video = first("vids");
+        const int video = FirstAviStream(streams, "vids");
         if (video >= 0)
-            PlanAviChunks(buffer, QStringLiteral("fuzz.avi"), streams, video, first("auds"));
+            PlanAviChunks(buffer, QStringLiteral("fuzz.avi"), streams, video, FirstAviStream(streams, "auds"));
     } catch (const KelvaraError&) {
         // Refusing damaged input with a message is the expected outcome.
     }

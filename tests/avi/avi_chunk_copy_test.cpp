@@ -328,14 +328,8 @@ TEST(AviChunkCopy, IndexesPlanTheChunksTheWalkFinds)
         QFile input(source);
         ASSERT_TRUE(input.open(QIODevice::ReadOnly));
         const std::vector<AviStreamInfo> streams = ReadAviStreams(input, source);
-        const auto first = [&](const char* type) {
-            for (size_t i = 0; i < streams.size(); ++i)
-                if (streams[i].type == qFromLittleEndian<uint32_t>(type))
-                    return int(i);
-            return -1;
-        };
-        const int video = first("vids");
-        const int audio = first("auds");
+        const int video = FirstAviStream(streams, "vids");
+        const int audio = FirstAviStream(streams, "auds");
         const std::optional<AviChunkMap> planned = PlanAviChunks(input, source, streams, video, audio);
         const std::optional<AviChunkMap> walked = MapAviChunks(input, source, video, audio);
         ASSERT_TRUE(walked);

@@ -195,6 +195,14 @@ private:
 
 } // namespace
 
+int FirstAviStream(const std::vector<AviStreamInfo>& streams, const char (&type)[5])
+{
+    const uint32_t wanted = qFromLittleEndian<uint32_t>(type);
+    const auto found = std::find_if(streams.begin(), streams.end(),
+                                    [wanted](const AviStreamInfo& stream) { return stream.type == wanted; });
+    return found == streams.end() ? -1 : int(found - streams.begin());
+}
+
 std::vector<AviStreamInfo> ReadAviStreams(const QString& path)
 {
     OpenedFile file(path);

@@ -31,6 +31,9 @@ struct AviStreamInfo {
 // more bytes than the file holds (a truncated file).
 std::vector<AviStreamInfo> ReadAviStreams(const QString& path);
 
+// The first stream of `type` ("vids", "auds", ...), -1 when there is none.
+int FirstAviStream(const std::vector<AviStreamInfo>& streams, const char (&type)[5]);
+
 // Walks every chunk of every RIFF part ("AVI " and "AVIX") and returns the
 // payload bytes of each stream's data chunks (index = stream number, for
 // `streamCount` streams). Throws KelvaraError when a chunk runs past its list

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr uint32_t kVideoType = MKTAG('v', 'i', 'd', 's');
-constexpr uint32_t kAudioType = MKTAG('a', 'u', 'd', 's');
 constexpr int kWaveFormatSize = 14;     // WAVEFORMAT
 constexpr int kWaveFormatExSize = 18;   // WAVEFORMATEX without extra bytes
 
@@ -35,13 +33,6 @@ void check(const QString& path, int code)
 [[noreturn]] void damaged(const QString& path)
 {
     throw KelvaraError(path + QStringLiteral(": the file is truncated or damaged"));
-}
-
-int firstStream(const std::vector<AviStreamInfo>& streams, uint32_t type)
-{
-    const auto found = std::find_if(streams.begin(), streams.end(),
-                                    [type](const AviStreamInfo& stream) { return stream.type == type; });
-    return found == streams.end() ? -1 : int(found - streams.begin());
 }
 
 // Opens the file as a file (never as one of libavformat's protocols) with
@@ -145,8 +136,8 @@ AviStreamCopy::AviStreamCopy(const QString& source) : impl_(std::make_unique<Imp
     d.source = source;
     RequireRegularFile(source);
     d.streams = ReadAviStreams(source);
-    d.video = firstStream(d.streams, kVideoType);
-    d.audio = firstStream(d.streams, kAudioType);
+    d.video = FirstAviStream(d.streams, "vids");
+    d.audio = FirstAviStream(d.streams, "auds");
 }
 
 void AviStreamCopy::Impl::openDemuxer()
