@@ -192,8 +192,11 @@ QByteArray encode(const QImage& picture, const char* coder, int dpi, const Image
     initialise();
     checkEncodable(picture, coder, path);
     try {
-        const QImage pixels = picture.convertToFormat(QImage::Format_RGB32);
-        // Format_RGB32 rows are exactly width * 4 bytes, "P" skips the pad byte.
+        QImage pixels = picture.convertToFormat(QImage::Format_RGB32);
+        // Magick++ reads the rows packed ("P" skips the pad byte); a picture
+        // with wider rows (a camera's, padded for the scaler) is packed first.
+        if (pixels.bytesPerLine() != qsizetype(pixels.width()) * 4)
+            pixels = pixels.copy();
         Magick::Image image(size_t(pixels.width()), size_t(pixels.height()), "BGRP", MagickCore::CharPixel,
                             pixels.constBits());
         image.quiet(true); // warnings do not spoil a written picture

@@ -12,6 +12,7 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -51,6 +52,11 @@ int64_t frameDuration(const AVFrame* frame)
 #else
     return frame->pkt_duration;
 #endif
+}
+
+bool stampsSomePicturesOnly(const AVInputFormat* format)
+{
+    return format && (strcmp(format->name, "mpeg") == 0 || strcmp(format->name, "mpegts") == 0);
 }
 
 ffmpeg::CodecContext openDecoder(const QString& path, const AVStream* stream, bool threaded)
@@ -95,6 +101,16 @@ MediaDecoder::MediaDecoder(const QString& path)
     result = avformat_find_stream_info(format_.get(), nullptr);
     if (result < 0)
         fail(path, result);
+    // Program and transport streams stamp only the packets a picture starts
+    // in; libavformat guesses the others' times from the packets before
+    // them, and guesses differently after a seek than while reading on. Left
+    // unstamped, they are placed by our own rule (see ptsOf). Only from here
+    // on: the stream's start and length were measured with the guesses, and
+    // the packets read for that are dropped.
+    if (stampsSomePicturesOnly(format_->iformat)) {
+        format_->flags |= AVFMT_FLAG_NOFILLIN;
+        av_seek_frame(format_.get(), -1, 0, AVSEEK_FLAG_BYTE);
+    }
 
     const int videoIndex = av_find_best_stream(format_.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (videoIndex < 0)
@@ -105,6 +121,10 @@ MediaDecoder::MediaDecoder(const QString& path)
         || parameters->height < 0)
         throw KelvaraError(path + QStringLiteral(": the video frame size is out of bounds"));
     video_ = openDecoder(path, videoStream_, true);
+    size_t matrixSize = 0;
+    const uint8_t* matrix = av_stream_get_side_data(videoStream_, AV_PKT_DATA_DISPLAYMATRIX, &matrixSize);
+    if (matrix && matrixSize >= 9 * sizeof(int32_t))
+        orientation_ = OrientationOfDisplayMatrix(reinterpret_cast<const int32_t*>(matrix));
 
     const int audioIndex = av_find_best_stream(format_.get(), AVMEDIA_TYPE_AUDIO, -1, videoIndex, nullptr, 0);
     if (audioIndex >= 0) {
@@ -126,8 +146,8 @@ MediaDecoder::MediaDecoder(const QString& path)
     // rather than played as a blank picture.
     if (!readFrame(pending_.get(), kNoTarget))
         throw KelvaraError(path + QStringLiteral(": no picture in it can be decoded"));
-    if (pending_->best_effort_timestamp != AV_NOPTS_VALUE) {
-        startTs_ = pending_->best_effort_timestamp;
+    if (stampOf(pending_.get()) != AV_NOPTS_VALUE) {
+        startTs_ = stampOf(pending_.get());
         pendingValid_ = true;
     }
     if (videoStream_->duration > 0)
@@ -151,7 +171,7 @@ void MediaDecoder::measureDuration()
     int64_t lastTs = ptsOf(pending_.get());
     // Program streams need not stamp every frame: an unstamped one follows the last.
     while (readFrame(pending_.get(), kNoTarget)) {
-        const int64_t pts = pending_->best_effort_timestamp;
+        const int64_t pts = stampOf(pending_.get());
         lastTs = pts != AV_NOPTS_VALUE ? std::max(lastTs, pts) : lastTs + frameDurationTs();
     }
     duration_ = std::max(duration_, toMediaTime(lastTs + frameDurationTs() - startTs_, videoStream_->time_base));
@@ -172,7 +192,8 @@ void MediaDecoder::armDeadline(std::chrono::seconds seconds)
 
 QSize MediaDecoder::frameSize() const
 {
-    return QSize(video_->width, video_->height);
+    const QSize stored(video_->width, video_->height);
+    return OrientedSize(SquarePixelSize(stored, sampleAspect(nullptr), kMaxFramePixels), orientation_);
 }
 
 AudioFormat MediaDecoder::audioSourceFormat() const
@@ -216,10 +237,18 @@ int64_t MediaDecoder::frameDurationTs() const
     return av_rescale_q(1, av_inv_q(rate), videoStream_->time_base);
 }
 
+// A picture's own time. Where only some pictures are stamped, the decoder's
+// best guess for the others would be the decoding time of whatever packet
+// was sent last, which is another picture's.
+int64_t MediaDecoder::stampOf(const AVFrame* frame) const
+{
+    return format_->flags & AVFMT_FLAG_NOFILLIN ? frame->pts : frame->best_effort_timestamp;
+}
+
 int64_t MediaDecoder::ptsOf(const AVFrame* frame) const
 {
-    if (frame->best_effort_timestamp != AV_NOPTS_VALUE)
-        return frame->best_effort_timestamp;
+    if (const int64_t stamp = stampOf(frame); stamp != AV_NOPTS_VALUE)
+        return stamp;
     if (lastPts_ != AV_NOPTS_VALUE)
         return lastPts_ + frameDurationTs();
     return startTs_;
@@ -253,6 +282,12 @@ bool MediaDecoder::readFrame(AVFrame* frame, int64_t targetTs)
                 av_frame_unref(frame);
                 return false;
             }
+            if (stampOf(frame) != AV_NOPTS_VALUE) {
+                anchored_ = true;
+            } else if (!anchored_) {
+                av_frame_unref(frame); // no stamped picture before it since the seek: its time is unknown
+                continue;
+            }
             return true;
         }
         if (received == AVERROR_EOF || aborted_)
@@ -283,8 +318,9 @@ bool MediaDecoder::readFrame(AVFrame* frame, int64_t targetTs)
         // A frame at least two frame times before the target cannot be the
         // target's frame: if nothing refers to it, it need not be decoded.
         const int64_t ticks = packet_->duration > 0 ? packet_->duration : frameTicks;
+        // Not where unstamped pictures count on every picture before them being seen.
         const bool skippable = targetTs != kNoTarget && packet_->pts != AV_NOPTS_VALUE && ticks > 0
-            && packet_->pts + 2 * ticks <= targetTs;
+            && packet_->pts + 2 * ticks <= targetTs && !(format_->flags & AVFMT_FLAG_NOFILLIN);
         video_->skip_frame = skippable ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
         const int sent = avcodec_send_packet(video_.get(), packet_.get());
         if (sent < 0 && sent != AVERROR(EAGAIN) && ++errors > kMaxConsecutiveErrors)
@@ -390,6 +426,9 @@ bool MediaDecoder::seekTo(int64_t seekTs)
         avcodec_flush_buffers(audio_.get());
     currentValid_ = pendingValid_ = inputDone_ = false;
     lastPts_ = AV_NOPTS_VALUE;
+    // From the start, an unstamped first picture is the first one; anywhere
+    // else the pictures before the next stamp cannot be placed.
+    anchored_ = seekTs == std::numeric_limits<int64_t>::min();
     return true;
 }
 
@@ -433,16 +472,18 @@ QImage MediaDecoder::picture()
         return {};
     if (pictureValid_)
         return picture_;
-    const AVFrame* frame = current_.get();
-    if (!PrepareFrameScaler(scale_, frame, {frame->width, frame->height, AV_PIX_FMT_RGB24}, SWS_BICUBIC))
+    AVFrame* frame = current_.get();
+    const QSize square = SquarePixelSize(QSize(frame->width, frame->height), sampleAspect(frame), kMaxFramePixels);
+    const QImage stored = ScaleFrameToImage(scale_, frame, square, QImage::Format_RGB888, SWS_BICUBIC);
+    if (stored.isNull())
         return {};
-    QImage picture(frame->width, frame->height, QImage::Format_RGB888);
-    if (picture.isNull())
-        return {};
-    uint8_t* destination[] = {picture.bits()};
-    const int stride[] = {int(picture.bytesPerLine())};
-    sws_scale(scale_.get(), frame->data, frame->linesize, 0, frame->height, destination, stride);
-    picture_ = picture;
+    picture_ = Oriented(stored, orientation_);
     pictureValid_ = true;
     return picture_;
+}
+
+// The container's ratio where it states one, else the codec's for this frame.
+AVRational MediaDecoder::sampleAspect(AVFrame* frame) const
+{
+    return av_guess_sample_aspect_ratio(format_.get(), videoStream_, frame);
 }

@@ -10,6 +10,7 @@
 // frames that cannot be the target are skipped without decoding where the
 // codec allows, and only kept frames are converted to RGB.
 #include "platform/media/audio_format.h"
+#include "platform/media/display_geometry.h"
 #include "platform/media/ffmpeg_raii.h"
 #include "platform/media/frame_rate.h"
 
@@ -37,6 +38,7 @@ public:
 
     // Length of the video in media time (0 when the file does not say).
     int64_t duration() const { return duration_; }
+    // The size pictures are shown at: square pixels, turned upright.
     QSize frameSize() const;
     // The stream's own frame rate (invalid when it states none): frame n of a
     // constant-rate video starts n / rate after the first.
@@ -56,7 +58,8 @@ public:
     // picture shown, even after a seek that took the next frame (a target a
     // hair before it) or the last one (a target past the end).
     int64_t positionWithin(int64_t target) const;
-    // The current frame as a 24-bit picture (converted once per frame).
+    // The current frame as a 24-bit picture as players show it: square
+    // pixels, turned and mirrored as the file says (converted once per frame).
     QImage picture();
 
     // While next() reads ahead, audio is decoded and handed over as PCM of
@@ -77,9 +80,11 @@ private:
     bool seekTo(int64_t seekTs);
     bool decodeUntil(int64_t targetTs);
     bool canDecodeForwardTo(int64_t targetTs) const;
+    int64_t stampOf(const AVFrame* frame) const;
     int64_t ptsOf(const AVFrame* frame) const;
     int64_t frameDurationTs() const;
     AVRational streamRate() const;
+    AVRational sampleAspect(AVFrame* frame) const;
 
     // Read by the interrupt callback, so declared (and alive) before the format context.
     std::atomic<bool> aborted_{false};
@@ -97,9 +102,14 @@ private:
     int64_t startTs_ = 0;
     int64_t duration_ = 0;
     int64_t lastPts_ = AV_NOPTS_VALUE;
+    // A picture without a stamp of its own follows the last stamped one by
+    // whole frame durations; until a stamped picture has been read since the
+    // last seek (or the seek went to the start) there is none to follow.
+    bool anchored_ = true;
     int64_t probeLimitTs_ = std::numeric_limits<int64_t>::min();
 
     ffmpeg::ScaleContext scale_;
+    DisplayOrientation orientation_;
     QImage picture_;
     bool pictureValid_ = false;
 

@@ -8,6 +8,9 @@
 // own. The same holds for a destination an encoder wants in full range.
 #include "platform/media/ffmpeg_raii.h"
 
+#include <QImage>
+#include <QSize>
+
 extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/pixfmt.h>
@@ -38,3 +41,15 @@ struct ScalerTarget {
 // formats change) convert `frame`'s pictures into `target`, with the
 // frame's own range and colour matrix. False when no scaler can be built.
 bool PrepareFrameScaler(ffmpeg::ScaleContext& context, const AVFrame* frame, const ScalerTarget& target, int flags);
+
+// `frame` converted into a new picture of `size` in `format` (Format_RGB888
+// or Format_RGB32), with `context` prepared for it here. Null when no scaler
+// can be built or memory runs out.
+//
+// libswscale's SIMD converters write whole blocks of pixels, which for a
+// width that is not a multiple of their block runs past the end of a row
+// sized exactly to the picture, and past the end of the buffer on the last
+// row. The picture's rows are therefore 64-byte aligned in a buffer with a
+// spare row at its end, which the returned QImage owns.
+QImage ScaleFrameToImage(ffmpeg::ScaleContext& context, const AVFrame* frame, QSize size, QImage::Format format,
+                         int flags);

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <functional>
+#include <map>
 #include <optional>
 #include <gtest/gtest.h>
 
@@ -113,6 +114,42 @@ TEST_P(EveryContainer, PositionReportedNamesThePictureShown)
 }
 
 INSTANTIATE_TEST_SUITE_P(Containers, EveryContainer, ::testing::ValuesIn(fixtures::clipKinds()), kindName);
+
+// Program streams stamp only some pictures, and the ones between take the
+// last stamp plus whole frame times: the same picture at the same position
+// whether the decoder seeked there or decoded on from before.
+TEST(MediaDecoder, SeekingAndDecodingOnGiveTheSamePicture)
+{
+    const QStringList mpeg2{"-c:v", "mpeg2video", "-sc_threshold", "1000000000", "-q:v", "3", "-g", "50", "-bf", "2"};
+    const fixtures::ClipKind kinds[]{
+        {"vob.vob", QStringList(mpeg2) << "-f" << "vob"},
+        {"ts.ts", QStringList(mpeg2) << "-f" << "mpegts"},
+        {"h264.mp4", {"-c:v", "libx264", "-g", "50", "-bf", "3", "-pix_fmt", "yuv420p", "-crf", "16"}},
+    };
+    test::ScratchDir dir;
+    for (const fixtures::ClipKind& kind : kinds) {
+        const QString path = fixtures::makeIndexedClipAt(dir.file(QString::fromLatin1(kind.fileName)), kind, 150,
+                                                         QStringLiteral("25"), QStringLiteral("0.54"));
+        ASSERT_FALSE(path.isEmpty());
+        std::vector<int64_t> targets;
+        for (int64_t target = 0; target < 150 * kFrameTime; target += 400'000) // every 0.04 s
+            targets.push_back(target);
+        MediaDecoder onwards(path);
+        std::map<int64_t, std::pair<int, int64_t>> shown;
+        for (int64_t target : targets) {
+            ASSERT_TRUE(onwards.seek(target)) << kind.fileName << " " << target;
+            shown[target] = {fixtures::frameIndexOf(onwards.picture()), onwards.framePosition()};
+        }
+        // Backwards, so that every target needs a seek to a key frame first.
+        MediaDecoder seeking(path);
+        for (auto it = targets.rbegin(); it != targets.rend(); ++it) {
+            ASSERT_TRUE(seeking.seek(*it)) << kind.fileName << " " << *it;
+            EXPECT_EQ(fixtures::frameIndexOf(seeking.picture()), shown[*it].first) << kind.fileName << " " << *it;
+            EXPECT_EQ(seeking.framePosition(), shown[*it].second) << kind.fileName << " " << *it;
+        }
+        EXPECT_EQ(shown[targets[55]].first, 55) << kind.fileName;
+    }
+}
 
 TEST(MediaDecoder, SequentialSamplesDecodeForward)
 {

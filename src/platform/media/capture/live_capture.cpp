@@ -31,15 +31,7 @@ QString endText(const QString& name, int code)
 // A decoded picture as Format_RGB32; null when it cannot be converted.
 QImage toImage(const AVFrame* frame, ffmpeg::ScaleContext& scale)
 {
-    QImage image(frame->width, frame->height, QImage::Format_RGB32);
-    if (image.isNull())
-        return {};
-    if (!PrepareFrameScaler(scale, frame, {frame->width, frame->height, AV_PIX_FMT_RGB32}, SWS_BILINEAR))
-        return {};
-    uint8_t* rows[4] = {image.bits(), nullptr, nullptr, nullptr};
-    const int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
-    sws_scale(scale.get(), frame->data, frame->linesize, 0, frame->height, rows, strides);
-    return image;
+    return ScaleFrameToImage(scale, frame, QSize(frame->width, frame->height), QImage::Format_RGB32, SWS_BILINEAR);
 }
 
 // The sound input; a system without a PulseAudio server falls back to ALSA's

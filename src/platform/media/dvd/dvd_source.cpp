@@ -769,15 +769,9 @@ private:
         if (scaledValid_)
             return scaled_;
         const AVFrame* frame = frame_.get();
-        const QSize size = displaySize();
-        if (!PrepareFrameScaler(scale_, frame, {size.width(), size.height(), AV_PIX_FMT_RGB24}, SWS_BICUBIC))
-            return {};
-        QImage image(size, QImage::Format_RGB888);
+        QImage image = ScaleFrameToImage(scale_, frame, displaySize(), QImage::Format_RGB888, SWS_BICUBIC);
         if (image.isNull())
             return {};
-        uint8_t* destination[] = {image.bits()};
-        const int stride[] = {int(image.bytesPerLine())};
-        sws_scale(scale_.get(), frame->data, frame->linesize, 0, frame->height, destination, stride);
         scaled_ = image;
         scaledValid_ = true;
         return scaled_;
