@@ -164,6 +164,20 @@ TEST(ImageOps, ResampleKeepsAFlatColourAndNoneIsAPlainStretch)
     EXPECT_EQ(test::imageDifference(source.scaled(14, 10), doubled), "");
 }
 
+// Widths libswscale handles in blocks, and the odd ones it does not.
+TEST(ImageOps, ResampleAnyWidthStaysFlat)
+{
+    for (int width : {2, 8, 24, 360, 424, 1080})
+        for (int target : {width / 2 + 1, width * 3 / 2 + 1})
+            for (int index : {1, 4, 9}) {
+                const QImage flat = filled(width, 7, qRgb(12, 200, 99));
+                EXPECT_EQ(test::imageDifference(filled(target, 5, qRgb(12, 200, 99)),
+                                                ImageOps::resample(flat, target, 5, ImageOps::filterFromIndex(index))),
+                          "")
+                    << width << " -> " << target << " filter " << index;
+            }
+}
+
 TEST(ImageOps, ResampleRefusesOversizedTargets)
 {
     EXPECT_THROW(ImageOps::resample(test::patternImage(4, 4), 100000, 100000, ImageOps::ResampleFilter::Lanczos3),

@@ -44,6 +44,27 @@ TEST(LiveCapture, DeliversPicturesOfTheNegotiatedFormatInTimeOrder)
     }
 }
 
+// Cameras deliver widths that are not a multiple of 16 (424x240 is a common
+// webcam mode); the converter's block writes must stay inside the picture.
+TEST(LiveCapture, DeliversPicturesOfAnyWidth)
+{
+    for (const QString format : {QStringLiteral("yuyv422"), QStringLiteral("yuvj422p"), QStringLiteral("yuv420p")})
+        for (const QSize size : {QSize(424, 240), QSize(360, 240), QSize(26, 18)}) {
+            LiveCapture capture;
+            QSignalSpy frames(&capture, &LiveCapture::frameArrived);
+            const QString graph = QStringLiteral("color=c=gray:size=%1x%2:rate=15,format=%3")
+                                      .arg(size.width())
+                                      .arg(size.height())
+                                      .arg(format);
+            ASSERT_TRUE(capture.open(standIn(graph))) << capture.errorText().toStdString();
+            ASSERT_TRUE(receive(frames, 2)) << graph.toStdString();
+            const QImage frame = frames.last().at(0).value<QImage>();
+            ASSERT_EQ(frame.size(), size) << graph.toStdString();
+            const QRgb corner = frame.pixel(size.width() - 1, size.height() - 1);
+            EXPECT_NEAR(qGreen(corner), 128, 4) << graph.toStdString();
+        }
+}
+
 TEST(LiveCapture, FormatsAreShownByTheirCaptureNames)
 {
     for (const auto& [code, shown] : {std::pair{"YUYV", "YUY2"}, {"MJPG", "MJPG"}, {"YU12", "I420"}, {"Z16", "Z16"}})
