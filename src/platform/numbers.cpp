@@ -2,7 +2,7 @@
 
 #include "platform/error.h"
 
-#include <cstdio>
+#include <charconv>
 #include <cstdlib>
 #include <limits>
 #include <optional>
@@ -36,8 +36,11 @@ struct DecimalDigits {
 
 DecimalDigits decimalOf(double value)
 {
+    // to_chars writes a point whatever the user's locale, as printf's %.15g would in "C".
     char text[40];
-    std::snprintf(text, sizeof text, "%.15g", value);
+    const std::to_chars_result written
+        = std::to_chars(text, text + sizeof text - 1, value, std::chars_format::general, 15);
+    *written.ptr = '\0';
     DecimalDigits digits;
     bool fraction = false;
     const char* c = text;
@@ -49,8 +52,12 @@ DecimalDigits decimalOf(double value)
             digits.exponent -= fraction ? 1 : 0;
         }
     }
-    if (*c == 'e')
-        digits.exponent += std::atoi(c + 1);
+    if (*c == 'e') {
+        int exponent = 0;
+        const char* start = c[1] == '+' ? c + 2 : c + 1;
+        std::from_chars(start, written.ptr, exponent);
+        digits.exponent += exponent;
+    }
     return digits;
 }
 

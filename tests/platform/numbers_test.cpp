@@ -1,5 +1,6 @@
 #include "platform/error.h"
 #include "platform/numbers.h"
+#include "test_support.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -48,4 +49,15 @@ TEST(Numbers, TruncDecimalProductWorksOnTheDecimalDigits)
     };
     for (const Case& c : cases)
         EXPECT_EQ(TruncDecimalProduct(c.value, c.factor, c.ceiling), c.expected) << c.value << " x " << c.factor;
+}
+
+// A desktop in German or French writes 1,5 for 1.5: the digits must not
+// follow the user's locale, or 1.5 s would count as 15.
+TEST(Numbers, TruncDecimalProductIgnoresTheLocale)
+{
+    const test::DecimalCommaLocale locale;
+    ASSERT_TRUE(locale.ok()) << "de_DE.UTF-8 is not available";
+    EXPECT_EQ(TruncDecimalProduct(1.5, 10, 1000), 15);
+    EXPECT_EQ(TruncDecimalProduct(2.3, 1000, 1 << 30), 2300);
+    EXPECT_EQ(TruncDecimalProduct(0.04, 10'000'000, 1LL << 40), 400'000);
 }

@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 namespace test {
 
 ScratchDir::ScratchDir() : dir_(QDir::tempPath() + QStringLiteral("/kelvara-scratch-XXXXXX"))
@@ -141,5 +143,15 @@ void saveScreenshot(QWidget& widget, const QString& name)
         return;
     EXPECT_EQ(errorOf([&] { SaveScreenshot(widget, QDir(folder).filePath(name)); }), QString());
 }
+
+DecimalCommaLocale::DecimalCommaLocale() : previous_(std::setlocale(LC_NUMERIC, nullptr))
+{
+    static const char* const kName = "de_DE.UTF-8";
+    if (!std::setlocale(LC_NUMERIC, kName))
+        runTool(QStringLiteral("localedef"), {"-i", "de_DE", "-f", "UTF-8", QString::fromLatin1(kName)});
+    ok_ = std::setlocale(LC_NUMERIC, kName) != nullptr;
+}
+
+DecimalCommaLocale::~DecimalCommaLocale() { std::setlocale(LC_NUMERIC, previous_.constData()); }
 
 } // namespace test

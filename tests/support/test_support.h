@@ -67,4 +67,20 @@ QString screenshotFolder();
 // folder (see SaveScreenshot); does nothing otherwise.
 void saveScreenshot(QWidget& widget, const QString& name);
 
+// Switches the C library's number formatting to a decimal-comma locale
+// (de_DE.UTF-8, generated with localedef when the system lacks it) for the
+// object's lifetime. ok() says whether the switch took place.
+class DecimalCommaLocale {
+public:
+    DecimalCommaLocale();
+    ~DecimalCommaLocale();
+    DecimalCommaLocale(const DecimalCommaLocale&) = delete;
+    DecimalCommaLocale& operator=(const DecimalCommaLocale&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    QByteArray previous_;
+    bool ok_ = false;
+};
+
 } // namespace test
