@@ -37,7 +37,7 @@ public:
     void restart() { anchored_ = false; }
 
     // Slots filled so far: the frames written when every count was honoured.
-    int64_t slots() const { return next_; }
+    int64_t filled() const { return next_; }
 
 private:
     int64_t anchorAt(int64_t time);

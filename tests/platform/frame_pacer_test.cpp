@@ -65,7 +65,7 @@ TEST(FramePacer, DropsRepeatsAndKeepsTheNearestPicturePerSlot)
         int64_t total = 0;
         for (const int64_t count : c.expected)
             total += count;
-        EXPECT_EQ(pacer.slots(), total) << c.name;
+        EXPECT_EQ(pacer.filled(), total) << c.name;
     }
 }
 
@@ -84,7 +84,7 @@ TEST(FramePacer, TheFileKeepsRealTimeForAnyCameraRate)
                 pacer.take(time);
                 const int64_t elapsed = time - times.front();
                 const int64_t nearest = (elapsed * fileRate + kSecond / 2) / kSecond;
-                ASSERT_EQ(pacer.slots(), nearest + 1)
+                ASSERT_EQ(pacer.filled(), nearest + 1)
                     << camera.num << "/" << camera.den << " fps into " << fileRate << " at " << elapsed;
             }
         }
@@ -97,11 +97,11 @@ TEST(FramePacer, RestartLeavesTheTimeBetweenStretchesOut)
 {
     FramePacer pacer(10);
     counts(pacer, regular(30, 30, 1));
-    EXPECT_EQ(pacer.slots(), 11);   // 0 … 0.967 s at 30 fps: slots 0 … 10
+    EXPECT_EQ(pacer.filled(), 11);   // 0 … 0.967 s at 30 fps: slots 0 … 10
     pacer.restart();
     EXPECT_EQ(pacer.take(7 * kSecond), 1) << "3 s later: no repeats for the pause";
     EXPECT_EQ(pacer.take(7 * kSecond + 100 * kMs), 1);
-    EXPECT_EQ(pacer.slots(), 13);
+    EXPECT_EQ(pacer.filled(), 13);
 }
 
 } // namespace
