@@ -51,9 +51,9 @@ public:
     // One delivered frame taken at `time` (media time, 100 ns units, any
     // origin): returns the picture to show, stamped, and its similarity to
     // the frame before. While a burst records, the stamped picture is
-    // appended to the file as often as its time asks (a write failure raises KelvaraError
-    // "<file>: <cause>" and abandons the file). Frames outside start() …
-    // stop() are stamped and judged but never written.
+    // appended to the file as often as its time asks (a write failure raises
+    // KelvaraError "<file>: <cause>" and abandons the file). Frames outside
+    // start() … stop() are stamped and judged but never written.
     struct Result {
         QImage picture;
         double similarity = 0.0;
