@@ -78,9 +78,11 @@ void BM_RecorderFrame640x480(benchmark::State& state)
     // Frames as the feed delivers them (32-bit), converted by the recorder.
     const QImage frames[] = {scene(0).convertToFormat(QImage::Format_RGB32),
                              scene(8).convertToFormat(QImage::Format_RGB32)};
-    int i = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(recorder.addFrame(frames[i++ & 1]));
+    int64_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(recorder.addFrame(frames[i & 1], i * 333'333));   // 30 a second
+        ++i;
+    }
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_RecorderFrame640x480)->Unit(benchmark::kMicrosecond);

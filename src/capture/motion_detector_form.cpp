@@ -95,7 +95,7 @@ void TMotionDetForm::connectControls()
     connect(btCapture_, &QPushButton::clicked, this, &TMotionDetForm::btCaptureClick);
     connect(filenameButton_, &QPushButton::clicked, this, &TMotionDetForm::FilenameEdit1ButtonClick);
     connect(&timer1_, &QTimer::timeout, this, &TMotionDetForm::Timer1Timer);
-    connect(feed_, &LiveCapture::frameArrived, this, [this](const QImage& frame) { NewFrame(frame); });
+    connect(feed_, &LiveCapture::frameArrived, this, &TMotionDetForm::NewFrame);
     connect(feed_, &LiveCapture::failed, this, [this](const QString& message) { endCapture(message); });
     recorder_.detector().onModeChanged = [this](MotionMode mode) { showMode(mode); };
 }
@@ -225,6 +225,8 @@ bool TMotionDetForm::startCapture()
     request.size = QSize(sizeValue(edit1_), sizeValue(edit2_));
     if (comboBox2_->currentIndex() >= 0)
         request.input = comboBox2_->currentData().toInt();
+    // A camera running at the file's rate needs no frames dropped or repeated.
+    request.frameRate = frameEdit_->value();
     if (!feed_->open(*source, request)) {
         dialogs_.error(feed_->errorText());
         return false;
@@ -260,11 +262,11 @@ void TMotionDetForm::endCapture(const QString& message)
 
 void TMotionDetForm::Timer1Timer() { recorder_.detector().phaseTimerExpired(); }
 
-void TMotionDetForm::NewFrame(const QImage& frame)
+void TMotionDetForm::NewFrame(const QImage& frame, qint64 time)
 {
     MotionRecorder::Result result;
     try {
-        result = recorder_.addFrame(frame);
+        result = recorder_.addFrame(frame, time);
     } catch (const KelvaraError& error) {
         endCapture(error.message());
         return;

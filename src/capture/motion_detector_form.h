@@ -43,8 +43,8 @@ public:
     void btCaptureClick(bool pressed);
     void FilenameEdit1ButtonClick();
     void Timer1Timer();
-    // One frame of the live feed.
-    void NewFrame(const QImage& frame);
+    // One frame of the live feed and its time (100 ns units).
+    void NewFrame(const QImage& frame, qint64 time);
 
 protected:
     void changeEvent(QEvent* event) override;

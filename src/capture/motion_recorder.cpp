@@ -62,6 +62,7 @@ void MotionRecorder::start(const QString& file, int framesPerSecond, QSize frame
     writer_->Stretch = false;   // centred: the same size, or cut by a few edge pixels
     writer_->FrameTime = 1;
     writer_->TimeUnits = framesPerSecond;
+    pacer_ = FramePacer(framesPerSecond);
     writer_->DirectWrite = true;
     try {
         writer_->SelectCompressor(kCompressor);
@@ -71,17 +72,20 @@ void MotionRecorder::start(const QString& file, int framesPerSecond, QSize frame
     }
 }
 
-MotionRecorder::Result MotionRecorder::addFrame(const QImage& frame)
+MotionRecorder::Result MotionRecorder::addFrame(const QImage& frame, int64_t time)
 {
     const QImage picture = as24Bit(frame);
     Result result{picture, detector_.addFrame(picture)};
     DrawStamp(result.picture, MotionStampText(now_()));
-    if (writer_ && detector_.recording()) {
-        try {
+    if (!writer_ || !detector_.recording()) {
+        pacer_.restart();   // the next burst's time starts at its own first frame
+        return result;
+    }
+    try {
+        for (int64_t copies = pacer_.take(time); copies > 0; --copies)
             writer_->AddFrame(result.picture);
-        } catch (const KelvaraError& error) {
-            fail(error);
-        }
+    } catch (const KelvaraError& error) {
+        fail(error);
     }
     return result;
 }

@@ -4,6 +4,11 @@
 // the frame with the date and time, and appends the stamped frame to an AVI
 // file compressed with Microsoft Video 1 ("msvc") while a burst records.
 //
+// The file declares the chosen rate, whatever rate the camera keeps: within a
+// burst the frames are paced by their time (frame_pacer.h), dropped when the
+// camera is faster and repeated when it is slower, so each burst plays in
+// real time; the quiet time between bursts is left out.
+//
 // Use: start() when "Capture" is pressed, addFrame() per delivered frame,
 // stop() when it is released; the owner forwards the phase timer's expiry to
 // detector().phaseTimerExpired(). One thread calls everything.
@@ -12,6 +17,7 @@
 // into place by stop(), so a run that fails or is abandoned never leaves a
 // half-written file nor destroys the file it was to replace.
 #include "capture/motion_detector.h"
+#include "platform/frame_pacer.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -42,16 +48,17 @@ public:
     // KelvaraError "<file>: <cause>" when the file cannot be made.
     void start(const QString& file, int framesPerSecond, QSize frameSize);
 
-    // One delivered frame: returns the picture to show, stamped, and its
-    // similarity to the frame before. While a burst records, the stamped
-    // picture is appended to the file (a write failure raises KelvaraError
-    // "<file>: <cause>" and abandons the file). Frames outside start() …
-    // stop() are stamped and judged but never written.
+    // One delivered frame taken at `time` (media time, 100 ns units, any
+    // origin): returns the picture to show, stamped, and its similarity to
+    // the frame before. While a burst records, the stamped picture is
+    // appended to the file as often as its time asks (a write failure raises
+    // KelvaraError "<file>: <cause>" and abandons the file). Frames outside
+    // start() … stop() are stamped and judged but never written.
     struct Result {
         QImage picture;
         double similarity = 0.0;
     };
-    Result addFrame(const QImage& frame);
+    Result addFrame(const QImage& frame, int64_t time);
 
     // Closes the AVI at once, with the frames recorded so far; does nothing
     // when none is open. Raises KelvaraError "<file>: <cause>" when the file
@@ -69,4 +76,5 @@ private:
     MotionDetector detector_;
     Clock now_;
     std::unique_ptr<AviWriter> writer_;
+    FramePacer pacer_;
 };

@@ -414,6 +414,7 @@ void TVideoCapForm::startRecording()
     const QString directory = outputDirectory();
     if (directory.isEmpty())
         return;
+    askForRate(frameRate_->value());
     recordingPath_ = directory + outputFile_->text();
     const RecordingSettings settings{recordingPath_, frameRate_->value(), audio_->isChecked(),
                                      compressor_.CompressorCode,
@@ -423,6 +424,18 @@ void TVideoCapForm::startRecording()
         return;
     }
     setRecordingLook(true);
+}
+
+// A camera that runs at the movie's rate needs no pictures left out or
+// repeated, so a device is asked for it (it may settle on the nearest rate it
+// has; the recorder paces whatever comes). A stand-in keeps its own pace.
+void TVideoCapForm::askForRate(int framesPerSecond)
+{
+    const int device = currentDevice();
+    if (device < 0 || sources_[size_t(device)].devicePath.isEmpty() || request_.frameRate == framesPerSecond)
+        return;
+    request_.frameRate = framesPerSecond;
+    connectDevice(device);
 }
 
 void TVideoCapForm::stopRecording()

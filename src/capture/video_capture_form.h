@@ -101,6 +101,7 @@ private:
     QString outputDirectory();
     void saveToFile();
     void startRecording();
+    void askForRate(int framesPerSecond);
     void stopRecording();
     void setRecordingLook(bool recording);
     bool frozen() const;

@@ -192,6 +192,45 @@ TEST_F(EndingSourceTest, ASourceThatGoesAwayReleasesCaptureAndKeepsAPlayableFile
     EXPECT_EQ(probe.output.trimmed(), "msvideo1");
 }
 
+// A camera three times faster than the file's rate (30 pictures a second,
+// for 3 s, then it ends): the file declares 10 fps and, recording at most
+// those 3 s, holds at most the 31 frames of slots 0 … 30; writing every
+// picture would make it up to three times longer.
+class FastEndingSourceTest : public MotionDetectorFormTest {
+protected:
+    FastEndingSourceTest()
+        : MotionDetectorFormTest({{QStringLiteral("Fast source"),
+                                   {QStringLiteral("lavfi"), QStringLiteral("testsrc2=size=320x240:rate=30:duration=3")},
+                                   {},
+                                   {}}})
+    {
+    }
+};
+
+TEST_F(FastEndingSourceTest, AFasterCameraIsRecordedAtTheFileRateInRealTime)
+{
+    test::ScratchDir dir;
+    const QString file = dir.file("motion.avi");
+    control<QLineEdit>("FilenameEdit1")->setText(file);
+    ASSERT_EQ(control<QSpinBox>("FrameEdit")->value(), 10);
+    auto* capture = control<QPushButton>("btCapture");
+    capture->click();
+    ASSERT_TRUE(test::waitUntil([&] { return form.detector().learning() && form.detector().learnSum() > 1.5; }));
+    control<QTimer>("Timer1")->stop();
+    form.Timer1Timer();   // watching now; the moving picture starts a burst at once
+    ASSERT_TRUE(test::waitUntil([&] { return !capture->isChecked(); }, std::chrono::seconds(10)));
+
+    const test::ToolResult probe = test::runTool(
+        "ffprobe", {"-v", "error", "-count_packets", "-show_entries", "stream=r_frame_rate,nb_read_packets,duration",
+                    "-of", "csv=p=0", file});
+    const QStringList fields = QString::fromUtf8(probe.output).trimmed().split(',');
+    ASSERT_EQ(fields.size(), 3) << probe.output.toStdString();
+    EXPECT_EQ(fields[0], "10/1");
+    EXPECT_GT(fields[2].toInt(), 0);
+    EXPECT_LE(fields[2].toInt(), 31);
+    EXPECT_LE(fields[1].toDouble(), 3.1);
+}
+
 class NoDeviceTest : public MotionDetectorFormTest {
 protected:
     NoDeviceTest() : MotionDetectorFormTest({}) {}

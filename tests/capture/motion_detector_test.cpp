@@ -130,6 +130,9 @@ protected:
     SteppedClock clock;
     MotionDetector detector{clock};
     std::vector<MotionMode> modes;
+    int64_t cameraNum = 10;
+    int64_t cameraDen = 1;
+    int64_t pictures = 0;
 };
 
 TEST_F(MotionDetectorTest, ThresholdIsTheMeanOfTheLearningPhaseAndOnlyLowerSimilaritiesRecord)
@@ -182,28 +185,52 @@ TEST_F(MotionDetectorTest, AStartDuringABurstEndsItAndLearnsAFullPhase)
 
 // --- Recording ---
 
-class MotionRecorderTest : public ::testing::Test {
-protected:
-    MotionRecorderTest()
+// A motion recorder fed by a camera on a stepped clock: `num` / `den`
+// pictures a second (10 unless set), stamped from 0 on; the phase timer's
+// clock follows the pictures.
+struct CameraRig {
+    CameraRig(int64_t num = 10, int64_t den = 1) : cameraNum(num), cameraDen(den)
     {
         clock.onExpiry = [this] { recorder.detector().phaseTimerExpired(); };
         recorder.detector().onModeChanged = [this](MotionMode mode) { modes.push_back(mode); };
     }
+    CameraRig(const CameraRig&) = delete;
+    CameraRig& operator=(const CameraRig&) = delete;
 
-    // Frames at 10 a second for `duration`; `scene` gives the picture at a time.
+    // The media time of the camera's next picture.
+    int64_t nextTime() const { return pictures * 10'000'000 * cameraDen / cameraNum; }
+    milliseconds nextMilliseconds() const { return milliseconds(nextTime() / 10'000); }
+
+    // The camera's next picture.
+    MotionRecorder::Result shoot(const QImage& picture)
+    {
+        const int64_t time = nextTime();
+        clock.advance(nextMilliseconds() - clock.now());
+        ++pictures;
+        return recorder.addFrame(picture, time);
+    }
+
+    // Pictures for `duration`; `scene` gives the picture at a time.
     void play(milliseconds duration, const std::function<QImage(milliseconds)>& scene)
     {
-        for (const milliseconds end = clock.now() + duration; clock.now() < end; clock.advance(100ms))
-            recorder.addFrame(scene(clock.now()));
+        for (const milliseconds end = nextMilliseconds() + duration; nextMilliseconds() < end;)
+            shoot(scene(nextMilliseconds()));
     }
 
     static QImage still(milliseconds) { return filled(64, 48, QColor(40, 90, 160)); }
 
-    test::ScratchDir dir;
-    QString file = dir.file("motion.avi");
     SteppedClock clock;
     MotionRecorder recorder{clock, [this] { return clock.dateTime(); }};
     std::vector<MotionMode> modes;
+    int64_t cameraNum;
+    int64_t cameraDen;
+    int64_t pictures = 0;
+};
+
+class MotionRecorderTest : public ::testing::Test, public CameraRig {
+protected:
+    test::ScratchDir dir;
+    QString file = dir.file("motion.avi");
 };
 
 TEST_F(MotionRecorderTest, AStillSceneNeverRecords)
@@ -222,8 +249,7 @@ TEST_F(MotionRecorderTest, ABurstRecordsFiveSecondsEvenWhenTheSceneIsQuietAgain)
     recorder.start(file, 10, {64, 48});
     play(6000ms, still);   // learning from the second frame (0.1 s) to 5.1 s, then watching
     ASSERT_FALSE(recorder.detector().learning());
-    recorder.addFrame(filled(64, 48, Qt::white));   // one frame of motion at 6.0 s
-    clock.advance(100ms);
+    shoot(filled(64, 48, Qt::white));   // one frame of motion at 6.0 s
     play(10000ms, still);
     EXPECT_EQ(recorder.framesWritten(), 50) << "6.0 s up to the burst's end at 11.0 s";
     EXPECT_EQ(modes, (std::vector{MotionMode::Learning, MotionMode::Pause, MotionMode::Recording, MotionMode::Pause}));
@@ -235,11 +261,61 @@ TEST_F(MotionRecorderTest, ABurstRecordsFiveSecondsEvenWhenTheSceneIsQuietAgain)
     EXPECT_EQ(stream.value("nb_read_packets").toString(), "50");
 }
 
+// The file keeps its declared rate whatever the camera's, and a burst lasts
+// as long in the file as it did in front of the camera: 5 s of pictures (the
+// first at 6.0 s, the last before the timer ends at 11.0 s) become the 10 fps
+// file's slots up to the one nearest the last picture's time.
+TEST_F(MotionRecorderTest, ABurstPlaysInRealTimeWhateverTheCameraRate)
+{
+    const struct {
+        int64_t num, den;
+        int frames;   // last picture's time after the first × 10, rounded, + 1
+    } cameras[] = {
+        {30, 1, 51},   // pictures up to 4.967 s: two of three left out
+        {10, 1, 50},   // up to 4.9 s: one for one
+        {15, 2, 50},   // 7.5 fps, up to 4.933 s: every third repeated
+    };
+    for (const auto& camera : cameras) {
+        SCOPED_TRACE(QStringLiteral("%1/%2 fps").arg(camera.num).arg(camera.den).toStdString());
+        const QString path = dir.file(QStringLiteral("motion%1.avi").arg(camera.num));
+        CameraRig rig(camera.num, camera.den);
+        rig.recorder.start(path, 10, {64, 48});
+        rig.play(6000ms, still);
+        rig.shoot(filled(64, 48, Qt::white));
+        rig.play(10000ms, still);
+        EXPECT_EQ(rig.recorder.framesWritten(), camera.frames);
+        rig.recorder.stop();
+
+        const QJsonObject stream = avitest::probeStream(path);
+        EXPECT_EQ(stream.value("r_frame_rate").toString(), "10/1");
+        EXPECT_EQ(stream.value("nb_read_packets").toString().toInt(), camera.frames);
+        EXPECT_NEAR(stream.value("duration").toString().toDouble(), 5.0, 0.15) << "as long as the burst";
+    }
+}
+
+// The file holds only the moments with motion: the quiet time between two
+// bursts is neither recorded nor filled with repeated frames.
+TEST_F(MotionRecorderTest, TheQuietTimeBetweenBurstsIsLeftOut)
+{
+    cameraNum = 30;
+    recorder.start(file, 10, {64, 48});
+    play(6000ms, still);
+    shoot(filled(64, 48, Qt::white));   // a burst from 6.0 s to 11.0 s
+    play(14000ms, still);               // quiet again from 11.0 s to 20.0 s
+    shoot(filled(64, 48, Qt::white));   // the next burst from 20.03 s to 25.03 s
+    play(6000ms, still);
+    EXPECT_EQ(modes, (std::vector{MotionMode::Learning, MotionMode::Pause, MotionMode::Recording, MotionMode::Pause,
+                                  MotionMode::Recording, MotionMode::Pause}));
+    EXPECT_EQ(recorder.framesWritten(), 2 * 51);
+    recorder.stop();
+    EXPECT_EQ(avitest::probeStream(file).value("nb_read_packets").toString().toInt(), 2 * 51);
+}
+
 TEST_F(MotionRecorderTest, RecordedFramesCarryTheStamp)
 {
     QLocale::setDefault(QLocale::c());   // day, month, year
     recorder.start(file, 10, {64, 48});
-    const MotionRecorder::Result result = recorder.addFrame(filled(160, 40, Qt::black));
+    const MotionRecorder::Result result = shoot(filled(160, 40, Qt::black));
     EXPECT_EQ(result.similarity, 1.0);
     QImage expected = filled(160, 40, Qt::black);
     DrawStamp(expected, QStringLiteral("24.05.2007 14.03.59"));
@@ -260,12 +336,14 @@ TEST_F(MotionRecorderTest, StoppingDuringABurstClosesAPlayableFileAtOnce)
     EXPECT_EQ(header.handler, "msvc");
     EXPECT_EQ(header.scale, 1u);
     EXPECT_EQ(header.rate, 15u);
-    EXPECT_EQ(avitest::decodeFrames(file, 64, 48).size(), 10u) << "every frame of the burst so far decodes";
+    // One second of the burst: 10 pictures, the last 0.9 s after the first,
+    // fill the 15 fps file's slots 0 … 14 (13.5 rounds up).
+    EXPECT_EQ(avitest::decodeFrames(file, 64, 48).size(), 15u) << "every frame of the burst so far decodes";
 
     // The burst's timer still ends with "Pause"; nothing more is written.
     play(5000ms, still);
     EXPECT_EQ(modes.back(), MotionMode::Pause);
-    EXPECT_EQ(avitest::decodeFrames(file, 64, 48).size(), 10u);
+    EXPECT_EQ(avitest::decodeFrames(file, 64, 48).size(), 15u);
 }
 
 TEST_F(MotionRecorderTest, AFrameSizeOutsideTheCodecsBlocksIsCutToThem)

@@ -2,7 +2,6 @@
 
 #include "platform/media/output/compressor_list.h"
 #include "platform/media/output/compressor_quality.h"
-#include "platform/media/media_time.h"
 #include "platform/media/scaler_format.h"
 
 #include <cerrno>
@@ -45,6 +44,7 @@ QString CaptureRecorder::open(const RecordingSettings& settings, QSize size, std
 {
     path_ = settings.path;
     rate_ = std::clamp(settings.frameRate, 1, 30);
+    pacer_ = FramePacer(rate_);
     if (const int error = file_.open(path_); error != 0)
         return failure(AVERROR(error));
     int result = ffmpeg::makeOutputFormatContext("avi", muxer_);
@@ -143,9 +143,8 @@ int CaptureRecorder::encode(AVFrame* frame)
 
 QString CaptureRecorder::addVideo(const AVFrame* frame, int64_t time)
 {
-    if (firstTime_ < 0)
-        firstTime_ = time;
-    const int64_t index = av_rescale(time - firstTime_, rate_, kMediaTimePerSecond);
+    // The last frame slot this picture fills; before nextIndex_ when it fills none.
+    const int64_t index = nextIndex_ + pacer_.take(time) - 1;
     if (index < nextIndex_) {
         ++counts_.skipped;   // the file's rate is lower than the device's: this one is not needed
         return {};

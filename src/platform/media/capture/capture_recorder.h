@@ -1,16 +1,17 @@
 #pragma once
 // CaptureRecorder: the AVI file a live feed is recorded into. Video frames are
 // compressed by the chosen compressor (or stored uncompressed) at a constant
-// rate: each frame lands at the index its time gives, so a late frame is
-// repeated and an early one dropped, and the file plays in real time. Sound
-// is stored as 16-bit PCM from the first sound after the first picture on.
-// libavformat interleaves both by their timestamps.
+// rate: FramePacer says by its time how often each picture goes in, so a late
+// picture is repeated and an early one dropped, and the file plays in real
+// time. Sound is stored as 16-bit PCM from the first sound after the first
+// picture on. libavformat interleaves both by their timestamps.
 //
 // The file is written under a temporary name beside its final name and
 // renamed into place by finish(), so an abandoned recording never leaves a
 // half file under the final name nor harms a file that was there.
 //
 // Internal to the media layer. Not thread-safe: the feed serialises calls.
+#include "platform/frame_pacer.h"
 #include "platform/media/capture/live_capture.h"
 #include "platform/media/ffmpeg_raii.h"
 #include "platform/media/output/avi_muxer.h"
@@ -62,7 +63,7 @@ private:
     AVStream* audio_ = nullptr;
     ffmpeg::ResampleContext resample_;
     int audioChannels_ = 0;
-    int64_t firstTime_ = -1;
+    FramePacer pacer_;
     int64_t nextIndex_ = 0;
     int64_t nextSample_ = 0;
     int rate_ = 15;

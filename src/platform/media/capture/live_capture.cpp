@@ -222,6 +222,15 @@ bool LiveCapture::open(const CaptureSource& source, const CaptureRequest& reques
     feed->id = ++feedCount_;
     feed->source = source;
     error_ = feed->video.open(source.video, sourceName(source), request, AVMEDIA_TYPE_VIDEO, &feed->stopping);
+    if (!error_.isEmpty() && request.frameRate > 0) {
+        // Some drivers refuse a rate they cannot keep instead of choosing the
+        // nearest; the recorder paces whatever rate the device runs at.
+        CaptureRequest anyRate = request;
+        anyRate.frameRate = 0;
+        feed->video = CaptureReader();
+        if (feed->video.open(source.video, sourceName(source), anyRate, AVMEDIA_TYPE_VIDEO, &feed->stopping).isEmpty())
+            error_.clear();
+    }
     if (!error_.isEmpty())
         return false;
     feed->videoThread = std::thread([feed = feed.get()] { feed->runVideo(); });
@@ -229,7 +238,18 @@ bool LiveCapture::open(const CaptureSource& source, const CaptureRequest& reques
     return true;
 }
 
-void LiveCapture::close() { feed_.reset(); }
+void LiveCapture::close() { dropFeed(); }
+
+// Ends the feed, finalising a recording, and keeps that recording's counts.
+void LiveCapture::dropFeed()
+{
+    if (!feed_)
+        return;
+    feed_->stopAudio();
+    feed_->finishRecording();   // closing reports nothing; a failed file is not left behind
+    lastCounts_ = recordingCounts();
+    feed_.reset();
+}
 
 bool LiveCapture::isOpen() const { return bool(feed_); }
 
@@ -301,7 +321,7 @@ bool LiveCapture::isRecording() const
 RecordingCounts LiveCapture::recordingCounts() const
 {
     if (!feed_)
-        return {};
+        return lastCounts_;
     std::lock_guard lock(feed_->recordMutex);
     return feed_->recorder ? feed_->recorder->counts() : feed_->lastCounts;
 }
@@ -329,7 +349,7 @@ void LiveCapture::feedFailed(quint64 feedId, const QString& message, bool feedEn
         return;   // from a feed closed since
     error_ = message;
     if (feedEnded) {
-        feed_.reset();
+        dropFeed();
         emit failed(message);
     } else {
         emit recordingFailed(message);

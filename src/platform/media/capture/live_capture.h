@@ -123,11 +123,13 @@ signals:
 
 private:
     void deliverFrame();
+    void dropFeed();
     void feedFailed(quint64 feedId, const QString& message, bool feedEnded);
 
     struct Feed;
     CaptureSource source_;
     QString error_;
+    RecordingCounts lastCounts_;   // of the recording of a feed that has ended
     std::unique_ptr<Feed> feed_;
     quint64 feedCount_ = 0;   // numbers the feeds, so a closed one's news is recognised
 };

@@ -14,6 +14,7 @@ struct ProbedStream {
     QString codec;       // "mjpeg", "pcm_s16le"
     QString frameRate;   // r_frame_rate, "10/1"
     int frames = 0;      // packets read
+    double seconds = 0;  // the stream's duration
 };
 
 inline std::vector<ProbedStream> probeStreams(const QString& path)
@@ -26,7 +27,8 @@ inline std::vector<ProbedStream> probeStreams(const QString& path)
         const QJsonObject stream = value.toObject();
         streams.push_back({stream.value("codec_type").toString(), stream.value("codec_name").toString(),
                            stream.value("r_frame_rate").toString(),
-                           stream.value("nb_read_packets").toString().toInt()});
+                           stream.value("nb_read_packets").toString().toInt(),
+                           stream.value("duration").toString().toDouble()});
     }
     return streams;
 }

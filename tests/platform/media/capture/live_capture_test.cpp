@@ -160,6 +160,34 @@ TEST(LiveCapture, ADeviceThatGoesAwayLeavesAPlayableRecording)
     EXPECT_TRUE(fixtures::decodesCleanly(path));
 }
 
+// A 30 fps camera recorded at 10 fps: two pictures of three are left out and
+// the file lasts as long as the pictures it was given (2 s of them here, from
+// a stand-in that then ends). Which of the first pictures the recording
+// catches depends on when it starts, so the expectation comes from the count
+// of pictures the recorder took.
+TEST(LiveCapture, AFasterCameraIsRecordedInRealTime)
+{
+    test::ScratchDir dir;
+    const QString path = dir.file("paced.avi");
+    LiveCapture capture;
+    QSignalSpy failed(&capture, &LiveCapture::failed);
+    ASSERT_TRUE(capture.open(standIn(QStringLiteral("testsrc2=size=320x240:rate=30:duration=2,format=yuyv422"))));
+    ASSERT_TRUE(capture.startRecording({path, 10, false, QStringLiteral("MJPG"), {}}));
+    ASSERT_TRUE(failed.wait(10000));
+
+    const RecordingCounts counts = capture.recordingCounts();
+    const int64_t pictures = counts.written - counts.repeated + counts.skipped;
+    ASSERT_GE(pictures, 50) << "nearly all of the 60";
+    EXPECT_EQ(counts.repeated, 0);
+    // The last picture, (pictures - 1) / 30 s after the first, fills the slot nearest to its time.
+    EXPECT_EQ(counts.written, ((pictures - 1) * 10 + 15) / 30 + 1);
+    const std::vector<fixtures::ProbedStream> streams = fixtures::probeStreams(path);
+    ASSERT_EQ(streams.size(), 1u);
+    EXPECT_EQ(streams[0].frameRate, "10/1");
+    EXPECT_EQ(streams[0].frames, counts.written);
+    EXPECT_NEAR(streams[0].seconds, double(pictures) / 30, 0.15);
+}
+
 // The grey level of a recorded file's first picture, as the ffmpeg tool decodes it.
 int firstRecordedGrey(const QString& path)
 {
