@@ -22,7 +22,7 @@ struct Frame {
     int delay = -1;      // hundredths; -1 writes no graphic control extension unless one is needed below
     int disposal = 0;    // the graphic control block's disposal field, 0..7
     int transparent = -1; // the transparent index, -1 for none
-    std::vector<uint8_t> indices; // row by row as shown; fewer than width x height end the data early
+    std::vector<uint8_t> indices{}; // row by row as shown; fewer than width x height end the data early
     int codeSize = 2;     // LZW minimum code size
     bool interlaced = false; // rows stored in the four interlace passes
     bool packed = false;  // dictionary compression (the table fills) instead of a clear before each pixel
@@ -121,7 +121,7 @@ inline QByteArray packedData(const std::vector<uint8_t>& indices, int codeSize)
     std::map<std::pair<int, int>, int> table;
     CodeWriter writer;
     writer.put(clear, width);
-    const auto emit = [&](int code) {
+    const auto output = [&](int code) {
         writer.put(code, width);
         if (next >= (1 << width) && width < 12)
             ++width;
@@ -133,13 +133,13 @@ inline QByteArray packedData(const std::vector<uint8_t>& indices, int codeSize)
             string = found->second;
             continue;
         }
-        emit(string);
+        output(string);
         if (next < 4096)
             table[{string, indices[i]}] = next++;
         string = indices[i];
     }
     if (string >= 0)
-        emit(string);
+        output(string);
     writer.put(clear + 1, width);
     return writer.block(codeSize);
 }

@@ -199,7 +199,11 @@ TEST(GifImportCompose, CodeSizesUpTo11DecodeAsFfmpegDecodesThem)
         frame.codeSize = codeSize;
         frame.packed = true;
         const QString path = dir.file(QStringLiteral("codes%1.gif").arg(codeSize));
-        writeFile(path, gif_bytes::gif(width, height, {frame}, palette));
+        const QByteArray data = gif_bytes::gif(width, height, {frame}, palette);
+        writeFile(path, data);
+        // The dictionary does fill up: more codes than free table entries, one clear.
+        const gif_test::LzwStream stream = gif_test::readLzw(data, data.indexOf(char(0x2C)) + 10);
+        EXPECT_GT(int(stream.codes.size()), 4096 - (1 << codeSize)) << codeSize;
         const GifReadResult ours = ReadGifFile(path);
         EXPECT_EQ(ours.error, QString()) << codeSize;
         ASSERT_EQ(ours.frames.size(), 1u) << codeSize;
@@ -259,7 +263,7 @@ TEST(GifImportCompose, FullSizeOpaqueFramesAreTheDecodedPixelsUnchanged)
         QByteArray data;
     } cases[] = {
         {"ffmpeg without optimisation", file.readAll()},
-        {"interlaced", gif_bytes::gif(37, 23, {interlaced, full(2)})},
+        {"interlaced", gif_bytes::gif(37, 23, {interlaced, {0, 0, 37, 23, 2}})},
     };
     for (const auto& c : cases) {
         const std::optional<gif_test::DecodedGif> reference = gif_test::decodeWithGiflib(c.data);
