@@ -6,6 +6,7 @@ pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET
 pkg_check_modules(MAGICKXX REQUIRED IMPORTED_TARGET Magick++)
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 pkg_check_modules(DVDNAV REQUIRED IMPORTED_TARGET dvdnav dvdread)
+# giflib: the tests read GIF files back with it, independently of our reader.
 find_package(GIF REQUIRED)
 find_package(GTest REQUIRED)
 find_package(benchmark QUIET)

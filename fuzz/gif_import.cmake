@@ -1,2 +1,2 @@
-# The GIF import glue over giflib: screen and frame checks, interlacing, delays.
+# The GIF import reader: block parser, LZW decoder, composition on the screen.
 kelvara_fuzz_target(gif_import LIBS kelvara_gif)

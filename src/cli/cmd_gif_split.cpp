@@ -1,6 +1,7 @@
 // kelvara-cli gif-split: every frame of an animated GIF as its own numbered
 // picture file, named as the GIF page's "Saves all images to disk" names them
-// (NAME000001.EXT, NAME000002.EXT, ...), each at the frame's own size.
+// (NAME000001.EXT, NAME000002.EXT, ...), each the picture a browser shows at
+// that frame, at the GIF's screen size (see gif_import.h).
 #include "cli/cli_support.h"
 #include "cli/subcommands.h"
 #include "gif/gif_import.h"
@@ -29,7 +30,8 @@ int runGifSplit(const CommandLine& line, Console& console);
 
 const CliSubcommand kGifSplitCommand{
     "gif-split", "FILE.gif --out-dir DIR [--format EXT] [--base NAME] [--overwrite]",
-    "Writes every frame of an animated GIF as its own picture at the frame's own size:\n"
+    "Writes every frame of an animated GIF as its own picture, as a browser shows it\n"
+    "at that frame (at the GIF's screen size):\n"
     "NAME000001.EXT, NAME000002.EXT, ...",
     kOptions, "gif-split clip.gif --out-dir frames --format png", runGifSplit};
 

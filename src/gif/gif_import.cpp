@@ -3,79 +3,72 @@
 #include "gif/gif_project.h"
 #include "platform/image/image_limits.h"
 
+#include "gif/gif_canvas.h"
+#include "gif/gif_lzw_decoder.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <gif_lib.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <memory>
+#include <optional>
 
 namespace {
 
-struct ByteSource {
-    const QByteArray& data;
-    qsizetype position = 0;
-};
-
-int readBytes(GifFileType* gif, GifByteType* buffer, int length)
-{
-    auto* source = static_cast<ByteSource*>(gif->UserData);
-    const qsizetype available = source->data.size() - source->position;
-    const int count = static_cast<int>(std::min<qsizetype>(available, std::max(length, 0)));
-    std::memcpy(buffer, source->data.constData() + source->position, static_cast<size_t>(count));
-    source->position += count;
-    return count;
-}
-
-struct GifCloser {
-    void operator()(GifFileType* gif) const
+// Reading position in the file's bytes; every read is checked against the end.
+class ByteCursor {
+public:
+    explicit ByteCursor(const QByteArray& data)
+        : data_(reinterpret_cast<const uint8_t*>(data.constData())), size_(size_t(data.size()))
     {
-        int error = 0;
-        DGifCloseFile(gif, &error);
     }
+    bool has(size_t count) const { return size_ - position_ >= count; }
+    const uint8_t* here() const { return data_ + position_; }
+    size_t left() const { return size_ - position_; }
+    void skip(size_t count) { position_ += count; }
+    uint8_t byte() { return data_[position_++]; }
+    int word()
+    {
+        const int value = data_[position_] | (data_[position_ + 1] << 8);
+        position_ += 2;
+        return value;
+    }
+
+private:
+    const uint8_t* data_;
+    size_t size_;
+    size_t position_ = 0;
 };
-using GifHandle = std::unique_ptr<GifFileType, GifCloser>;
 
-// Our own words for giflib's error codes: its texts describe its internals
-// ("Failed to read from given file") rather than what is wrong with the file.
-QString libraryError(int code, bool dataLeft)
+QString truncated()
 {
-    switch (code) {
-    case D_GIF_ERR_NOT_GIF_FILE:
-        return QStringLiteral("it is not a GIF file");
-    case D_GIF_ERR_READ_FAILED:
-        // giflib also reports a frame's LZW code size above 8 bits this way;
-        // a short read can only happen at the end of the data.
-        return dataLeft ? QStringLiteral("the file is damaged: a frame's LZW code size is larger than 8 bits")
-                        : QStringLiteral("the file is truncated");
-    case D_GIF_ERR_NO_SCRN_DSCR:
-    case D_GIF_ERR_NO_IMAG_DSCR:
-    case D_GIF_ERR_EOF_TOO_SOON:
-        return QStringLiteral("the file is truncated");
-    case D_GIF_ERR_DATA_TOO_BIG:
-        return QStringLiteral("the file is damaged: a frame holds more pixels than its size");
-    case D_GIF_ERR_IMAGE_DEFECT:
-        return QStringLiteral("the file is damaged: a frame's compressed data is invalid");
-    case D_GIF_ERR_WRONG_RECORD:
-        return QStringLiteral("the file is damaged: it holds a block of unknown type");
-    case D_GIF_ERR_NOT_ENOUGH_MEM:
-        return QStringLiteral("not enough memory");
-    default:
-        return QStringLiteral("the file is damaged");
-    }
+    return QStringLiteral("the file is truncated");
 }
 
-bool dataLeft(const GifFileType* gif)
-{
-    const auto* source = static_cast<const ByteSource*>(gif->UserData);
-    return source->position < source->data.size();
-}
+// The graphic control block that precedes a frame.
+struct FrameControl {
+    int delay = 0;         // hundredths
+    int transparent = -1;  // index, -1 for none
+    GifDisposal disposal = GifDisposal::Keep;
+};
 
-QString libraryError(const GifFileType* gif)
+struct ColorTable {
+    const uint8_t* rgb = nullptr;
+    int colors = 0;
+};
+
+// A colour table follows its descriptor when the flag byte says so.
+bool readColorTable(ByteCursor& in, int flags, ColorTable& table)
 {
-    return libraryError(gif->Error, dataLeft(gif));
+    if (!(flags & 0x80))
+        return true;
+    table.colors = 2 << (flags & 7);
+    if (!in.has(size_t(table.colors) * 3))
+        return false;
+    table.rgb = in.here();
+    in.skip(size_t(table.colors) * 3);
+    return true;
 }
 
 // The rows of an interlaced frame arrive in four passes.
@@ -96,40 +89,34 @@ std::vector<int> rowOrder(int height, bool interlaced)
     return rows;
 }
 
+// Reads the file block by block and hands out each frame as the screen shows
+// it once the frame is drawn. Nothing is allocated before its size has been
+// checked against the picture budget.
 class FrameDecoder {
 public:
-    FrameDecoder(GifFileType* gif, QString name) : gif_(gif), name_(std::move(name)) {}
+    FrameDecoder(const QByteArray& data, QString name) : in_(data), name_(std::move(name)) {}
 
-    // Reads records until the trailer; each frame goes to `onFrame`, the
-    // error text (empty when none) is returned.
     QString run(const GifFrameSink& onFrame)
     {
-        const qint64 screenWidth = gif_->SWidth;
-        const qint64 screenHeight = gif_->SHeight;
-        if (!ImageLimits::fits(std::max<qint64>(screenWidth, 1), std::max<qint64>(screenHeight, 1)))
-            return fail(QStringLiteral("logical screen %1x%2 is too large").arg(screenWidth).arg(screenHeight));
-        int frames = 0;
-        int pendingDelay = 0;
+        if (const QString problem = readHeader(); !problem.isEmpty())
+            return QStringLiteral("The GIF file %1 could not be read: %2").arg(name_, problem);
+        if (!ImageLimits::fits(std::max<qint64>(screen_.width(), 1), std::max<qint64>(screen_.height(), 1)))
+            return fail(QStringLiteral("logical screen %1x%2 is too large").arg(screen_.width()).arg(screen_.height()));
         for (;;) {
-            GifRecordType record = UNDEFINED_RECORD_TYPE;
-            if (DGifGetRecordType(gif_, &record) == GIF_ERROR)
-                return fail(libraryError(gif_));
-            if (record == TERMINATE_RECORD_TYPE)
-                return frames == 0 ? fail(QStringLiteral("it holds no frames")) : QString();
-            if (record == EXTENSION_RECORD_TYPE) {
-                if (!readExtension(pendingDelay))
-                    return fail(libraryError(gif_));
-                continue;
-            }
-            if (record != IMAGE_DESC_RECORD_TYPE)
-                return fail(QStringLiteral("unknown block"));
+            if (!in_.has(1))
+                return fail(truncated());
+            const uint8_t introducer = in_.byte();
             QString problem;
-            QImage picture = readImage(problem);
-            if (picture.isNull())
+            if (introducer == 0x3B)
+                return frames_ == 0 ? fail(QStringLiteral("it holds no frames")) : QString();
+            if (introducer == 0x21)
+                problem = readExtension();
+            else if (introducer == 0x2C)
+                problem = readFrame(onFrame);
+            else
+                problem = QStringLiteral("the file is damaged: it holds a block of unknown type");
+            if (!problem.isEmpty())
                 return fail(problem);
-            ++frames;
-            onFrame({std::move(picture), pendingDelay});
-            pendingDelay = 0;
         }
     }
 
@@ -139,85 +126,135 @@ private:
         return QStringLiteral("The GIF file %1 could not be read completely: %2").arg(name_, reason);
     }
 
-    bool readExtension(int& delay)
+    // Signature, logical screen descriptor and global colour table.
+    QString readHeader()
     {
-        int code = 0;
-        GifByteType* block = nullptr;
-        if (DGifGetExtension(gif_, &code, &block) == GIF_ERROR)
-            return false;
-        if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4)
-            delay = block[2] | (block[3] << 8);
-        while (block) {
-            if (DGifGetExtensionNext(gif_, &block) == GIF_ERROR)
-                return false;
-        }
-        return true;
+        static constexpr char kSignature[] = "GIF";
+        const size_t present = std::min<size_t>(3, in_.left());
+        if (std::memcmp(in_.here(), kSignature, present) != 0)
+            return QStringLiteral("it is not a GIF file");
+        if (!in_.has(13))
+            return truncated();
+        in_.skip(6);
+        const int width = in_.word();
+        const int height = in_.word();
+        const int flags = in_.byte();
+        backgroundIndex_ = in_.byte();
+        in_.skip(1); // pixel aspect ratio
+        screen_ = QSize(width, height);
+        return readColorTable(in_, flags, global_) ? QString() : truncated();
     }
 
-    QImage readImage(QString& problem)
+    // Extensions are skipped; a graphic control block is kept for the next frame.
+    QString readExtension()
     {
-        if (DGifGetImageDesc(gif_) == GIF_ERROR) {
-            problem = libraryError(gif_);
-            return {};
+        if (!in_.has(1))
+            return truncated();
+        const uint8_t label = in_.byte();
+        if (label == 0xF9 && in_.has(5) && in_.here()[0] >= 4) {
+            const uint8_t* block = in_.here() + 1;
+            control_.delay = block[1] | (block[2] << 8);
+            control_.transparent = (block[0] & 1) ? block[3] : -1;
+            control_.disposal = GifDisposalOf((block[0] >> 2) & 7);
         }
-        const GifImageDesc& desc = gif_->Image;
-        const qint64 width = desc.Width, height = desc.Height;
-        if (width <= 0 || height <= 0) {
-            problem = QStringLiteral("frame %1 has no pixels").arg(gif_->ImageCount);
-            return {};
-        }
-        if (!ImageLimits::fits(width, height)) {
-            problem = QStringLiteral("frame %1 is too large").arg(gif_->ImageCount);
-            return {};
-        }
-        const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif_->SColorMap;
-        QImage picture(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB888);
-        if (picture.isNull()) {
-            problem = QStringLiteral("out of memory");
-            return {};
-        }
-        std::vector<GifPixelType> line(static_cast<size_t>(width));
-        for (const int y : rowOrder(static_cast<int>(height), desc.Interlace)) {
-            if (DGifGetLine(gif_, line.data(), static_cast<int>(width)) == GIF_ERROR) {
-                problem = libraryError(gif_);
-                return {};
-            }
-            writeRow(picture.scanLine(y), line, map);
-        }
-        return picture;
+        GifSubBlocks blocks(in_.here(), in_.left());
+        const bool complete = blocks.skipRest();
+        in_.skip(blocks.position());
+        return complete ? QString() : truncated();
     }
 
-    static void writeRow(uchar* out, const std::vector<GifPixelType>& indices, const ColorMapObject* map)
+    QString readFrame(const GifFrameSink& onFrame)
     {
-        const int colors = map ? map->ColorCount : 0;
-        for (const GifPixelType index : indices) {
-            if (index < colors) {
-                const GifColorType& c = map->Colors[index];
-                out[0] = c.Red;
-                out[1] = c.Green;
-                out[2] = c.Blue;
-            } else {
-                // No colour table entry: grey by index, as if the map were a ramp.
-                out[0] = out[1] = out[2] = index;
-            }
-            out += 3;
+        const int number = frames_ + 1;
+        if (!in_.has(9))
+            return truncated();
+        const int left = in_.word(), top = in_.word();
+        const int width = in_.word(), height = in_.word();
+        const int flags = in_.byte();
+        if (width <= 0 || height <= 0)
+            return QStringLiteral("frame %1 has no pixels").arg(number);
+        if (!ImageLimits::fits(width, height))
+            return QStringLiteral("frame %1 is too large").arg(number);
+        ColorTable local;
+        if (!readColorTable(in_, flags, local) || !in_.has(1))
+            return truncated();
+        const int codeSize = in_.byte();
+        if (!GifLzwDecoder::validMinCodeSize(codeSize))
+            return QStringLiteral("the file is damaged: frame %1 has an LZW code size of %2 bits (1 to %3 are allowed)")
+                .arg(number)
+                .arg(codeSize)
+                .arg(GifLzwDecoder::kMaxMinCodeSize);
+        const QRect rect(left, top, width, height);
+        if (!canvas_) {
+            if (const QString problem = openCanvas(rect); !problem.isEmpty())
+                return problem;
         }
+        canvas_->beginFrame(rect, control_.disposal);
+        const ColorTable& table = local.rgb ? local : global_;
+        if (const QString problem = drawFrame(codeSize, rect, bool(flags & 0x40), GifPalette::from(table.rgb, table.colors));
+            !problem.isEmpty())
+            return problem;
+        ++frames_;
+        onFrame({canvas_->picture(), control_.delay});
+        control_ = {};
+        return {};
     }
 
-    GifFileType* gif_;
+    // Browsers grow a screen that is too small for the first frame (many
+    // files say 0x0); later frames are clipped to it.
+    QString openCanvas(const QRect& first)
+    {
+        const qint64 width = std::max<qint64>(screen_.width(), qint64(first.left()) + first.width());
+        const qint64 height = std::max<qint64>(screen_.height(), qint64(first.top()) + first.height());
+        if (!ImageLimits::fits(width, height))
+            return QStringLiteral("frame 1 is too large for a screen of %1x%2").arg(width).arg(height);
+        const QRgb background =
+            GifCanvas::backgroundColor(global_.rgb, global_.colors, backgroundIndex_, control_.transparent >= 0);
+        canvas_.emplace(QSize(int(width), int(height)), background);
+        if (canvas_->picture().isNull())
+            return QStringLiteral("out of memory");
+        return {};
+    }
+
+    // Decodes the frame's rows onto the canvas. Data that ends early (end
+    // code or last sub-block) leaves the rest of the frame as it was, as
+    // browsers show it; a file that ends or a code that cannot be is an error.
+    QString drawFrame(int codeSize, const QRect& rect, bool interlaced, const GifPalette& palette)
+    {
+        GifSubBlocks blocks(in_.here(), in_.left());
+        GifLzwDecoder decoder(codeSize, blocks);
+        std::vector<uint8_t> line(size_t(rect.width()));
+        for (const int y : rowOrder(rect.height(), interlaced)) {
+            const size_t count = decoder.read(line.data(), line.size());
+            canvas_->drawRow(y, line.data(), int(count), palette, control_.transparent);
+            if (decoder.status() != GifLzwDecoder::Status::Ok)
+                break;
+        }
+        const GifLzwDecoder::Status status = decoder.status();
+        const bool complete = status != GifLzwDecoder::Status::Truncated && blocks.skipRest();
+        in_.skip(blocks.position());
+        if (!complete)
+            return truncated();
+        if (status == GifLzwDecoder::Status::Invalid)
+            return QStringLiteral("the file is damaged: a frame's compressed data is invalid");
+        return {};
+    }
+
+    ByteCursor in_;
     QString name_;
+    QSize screen_;
+    int backgroundIndex_ = 0;
+    ColorTable global_;
+    FrameControl control_;
+    std::optional<GifCanvas> canvas_;
+    int frames_ = 0;
 };
 
 } // namespace
 
 QString DecodeGif(const QByteArray& data, const QString& name, const GifFrameSink& onFrame)
 {
-    ByteSource source{data};
-    int error = 0;
-    GifHandle gif(DGifOpen(&source, readBytes, &error));
-    if (!gif)
-        return QStringLiteral("The GIF file %1 could not be read: %2").arg(name, libraryError(error, source.position < data.size()));
-    return FrameDecoder(gif.get(), name).run(onFrame);
+    return FrameDecoder(data, name).run(onFrame);
 }
 
 QString DecodeGifFile(const QString& path, const GifFrameSink& onFrame)

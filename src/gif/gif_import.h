@@ -1,13 +1,17 @@
 #pragma once
-// Reading animated GIF files frame by frame (giflib), and the import of such
-// a file into the GIF project. Every frame comes back as its own sub-image at
-// its own size with the delay stored for it; its place on the GIF's logical
-// screen is not used, so a frame that reaches past the screen (common in
-// files found in practice) is kept. The reader trusts nothing in the file:
-// only regular files are read, at most 2 GiB of them; the screen and
-// every frame rectangle are checked in 64-bit arithmetic against the picture
-// budget before anything is allocated, and a file that breaks off or lies
-// yields the frames decoded so far plus one message naming the file.
+// Reading animated GIF files frame by frame, and the import of such a file
+// into the GIF project. Every frame comes back as the picture a browser shows
+// once that frame is drawn: the logical screen with the frame placed at its
+// offset, clipped to the screen, its transparent pixels showing what was
+// there, after the previous frame's disposal (see gif_canvas.h), with the
+// delay stored for it. A frame that needs no composition (full screen size,
+// opaque) comes back exactly as decoded. The reader is our own (giflib
+// refuses LZW code sizes above 8, which browsers accept up to 11) and trusts
+// nothing in the file: only regular files are read, at most 2 GiB of them;
+// the screen and every frame rectangle are checked in 64-bit arithmetic
+// against the picture budget before anything is allocated, and a file that
+// breaks off or lies yields the frames decoded so far plus one message
+// naming the file.
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -17,7 +21,7 @@
 class GifProject;
 
 struct GifImportFrame {
-    QImage picture;  // RGB888, the frame's own size
+    QImage picture;  // RGB888, the logical screen's size
     int delay = 0;   // hundredths of a second, as stored
 };
 

@@ -1,4 +1,4 @@
-// The GIF import reader: frames at their own sizes with their delays, the
+// The GIF import reader: frames at the screen size with their delays, the
 // delay rule, and malformed files that must neither crash nor allocate from
 // sizes nobody checked.
 #include "gif/gif_import.h"
@@ -14,20 +14,21 @@
 
 using gif_bytes::Frame;
 
-TEST(GifImport, FramesKeepTheirOwnSizeColourAndDelay)
+// Each frame comes back at the logical screen's size (composition itself is
+// gif_import_compose_test's) with the delay stored for it.
+TEST(GifImport, FramesComeAtTheScreenSizeWithTheirDelays)
 {
     const QByteArray data = gif_bytes::gif(
-        120, 90, {{0, 0, 100, 80, 1, 7}, {0, 20, 120, 60, 2, 8}, {30, 0, 90, 90, 3, 10}});
+        120, 90, {{0, 0, 100, 80, 1, 7}, {0, 20, 120, 60, 2, 8}, {30, 0, 90, 90, 3, 10}, {0, 0, 5, 5, 1}});
     const GifReadResult result = ReadGifFrames(data, QStringLiteral("three.gif"));
     EXPECT_EQ(result.error, QString());
-    ASSERT_EQ(result.frames.size(), 3u);
-    const QSize sizes[] = {{100, 80}, {120, 60}, {90, 90}};
-    const int delays[] = {7, 8, 10};
-    for (int k = 0; k < 3; ++k) {
-        EXPECT_EQ(result.frames[k].picture.size(), sizes[k]) << k;
+    ASSERT_EQ(result.frames.size(), 4u);
+    const int delays[] = {7, 8, 10, 0};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(result.frames[k].picture.size(), QSize(120, 90)) << k;
         EXPECT_EQ(result.frames[k].delay, delays[k]) << k;
-        EXPECT_EQ(result.frames[k].picture.pixelColor(5, 5), gif_bytes::kPalette[k + 1]) << k;
     }
+    EXPECT_EQ(result.frames[2].picture.pixelColor(50, 50), gif_bytes::kPalette[3]);
 }
 
 TEST(GifImport, DelayRuleTakesFourToFiveHundredHundredths)
@@ -58,6 +59,17 @@ TEST(GifImport, MalformedFilesDecodeWhatTheyCanAndNameTheFile)
         second.append(gif_bytes::imageData(4, 1, 12));
         badCodeSize = gif_bytes::header(4, 4) + gif_bytes::frame({0, 0, 2, 2, 1, 5}) + second + char(0x3B);
     }
+    QByteArray codeSizeZero = good;
+    codeSizeZero[codeSizeZero.indexOf(char(0x2C)) + 10] = 0;
+    QByteArray badCode = gif_bytes::header(4, 4) + gif_bytes::frame({0, 0, 2, 2, 1});
+    {
+        // clear, then code 7 while the next free code is 6
+        gif_bytes::CodeWriter codes;
+        codes.put(4, 3);
+        codes.put(7, 3);
+        badCode.truncate(badCode.indexOf(char(0x2C)) + 10);
+        badCode += codes.block(2) + char(0x3B);
+    }
     // `reason` is what the message must say beyond the file's name; null
     // where the file reads completely.
     const struct {
@@ -72,7 +84,7 @@ TEST(GifImport, MalformedFilesDecodeWhatTheyCanAndNameTheFile)
         {"truncated header", good.left(8), 0, "truncated"},
         {"truncated image data", good.left(good.size() - 6), 0, "truncated"},
         {"missing trailer", good.left(good.size() - 1), 1, "truncated"},
-        // Common in GIFs found in practice; frame positions are not used.
+        // Common in GIFs found in practice: the frame is clipped to the screen.
         {"frame reaching past the screen", gif_bytes::gif(4, 4, {{0, 0, 2, 2, 1}, {3, 3, 2, 2, 1}}), 2, nullptr},
         {"no frames at all", gif_bytes::header(4, 4) + char(0x3B), 0, "no frames"},
         {"zero-size frame", gif_bytes::gif(4, 4, {{0, 0, 2, 2, 1}, {0, 0, 0, 2, 1}}), 1, "no pixels"},
@@ -80,7 +92,11 @@ TEST(GifImport, MalformedFilesDecodeWhatTheyCanAndNameTheFile)
          "too large"},
         {"huge frame on a huge screen", gif_bytes::gif(65535, 65535, {{0, 0, 65535, 65535, 1}}).left(200), 0,
          "too large"},
-        {"bad LZW code size", badCodeSize, 1, "LZW code size"},
+        {"LZW code size 12", badCodeSize, 1, "LZW code size"},
+        {"LZW code size 0", codeSizeZero, 0, "LZW code size"},
+        {"code beyond the table", badCode, 0, "compressed data is invalid"},
+        {"extension that breaks off", gif_bytes::header(4, 4) + QByteArray("\x21\xF9\x04\x00", 4), 0, "truncated"},
+        {"unknown block", gif_bytes::header(4, 4) + gif_bytes::frame({0, 0, 2, 2, 1}) + char(0x99), 1, "unknown type"},
     };
     for (const auto& c : cases) {
         const GifReadResult result = ReadGifFrames(c.data, QStringLiteral("broken.gif"));

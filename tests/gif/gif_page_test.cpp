@@ -387,14 +387,15 @@ TEST_F(GifPageTest, ImportThreeFramesOfMixedSizesThenSaveReimportAndSplit)
               saved + QStringLiteral(" already exists.\r\nDo you want to replace it?"));
     EXPECT_EQ(QFileInfo(saved).size(), 0);
 
-    // Split: proposed name, six-digit numbers, lower-case extension, own sizes.
+    // Split: proposed name, six-digit numbers, lower-case extension, the
+    // frames as imported (composed on the GIF's screen).
     const QString out = files.file(QStringLiteral("Shot.PNG"));
     dialogs.answerSaveFile(SaveFileAnswer{out, 4});
     click("SplitGIF");
     EXPECT_EQ(dialogs.saveRequests().back().fileName, files.file(QStringLiteral("walk.jpg")));
     for (int k = 1; k <= 3; ++k)
         EXPECT_TRUE(QFile::exists(files.file(QStringLiteral("Shot00000%1.png").arg(k)))) << k;
-    EXPECT_EQ(QImage(files.file(QStringLiteral("Shot000002.png"))).size(), QSize(120, 60));
+    EXPECT_EQ(QImage(files.file(QStringLiteral("Shot000002.png"))).size(), QSize(120, 90));
 }
 
 // A project that was not imported gets a real proposed name, not a bare
