@@ -63,6 +63,8 @@ int runSplitAvi(const CommandLine& line, Console& console)
     if (!source.hasAudio())
         console.progress(QStringLiteral("split-avi: Audio pin not found"));
     SplitAvi(source, options.targets, secondsReport(console));
+    if (const QString warning = SplitWarning(source); !warning.isEmpty())
+        console.warning(warning);
     return 0;
 }
 

@@ -80,6 +80,14 @@ const SourceCase kSources[] = {
          return path;
      },
      true},
+    {"a data list that claims none of its chunks, idx1 listing them",
+     [](const QString& dir, const QString& plain) {
+         QByteArray bytes = fileBytes(plain);
+         qToLittleEndian<uint32_t>(4, bytes.data() + topLevelChunk(bytes, "movi") + 4);
+         const QString path = dir + "/short_movi.avi";
+         return writeFile(path, bytes) ? path : QString();
+     },
+     true},
     {"no index at all",
      [](const QString& dir, const QString& plain) {
          QByteArray bytes = fileBytes(plain);
