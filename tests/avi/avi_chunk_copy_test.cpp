@@ -490,6 +490,52 @@ TEST(AviChunkCopy, LargeOutputIsCutIntoOpenDmlParts)
     EXPECT_TRUE(decode.output.isEmpty()) << decode.output.toStdString();
 }
 
+// A file of OpenDML parts cut short keeps every chunk it holds whole: cut
+// inside its last part (whose standard index went with the cut, so the
+// chunks are walked and copied packet by packet) or with its last part
+// claiming more than is there (every index whole, so the chunks are planned
+// from them and proved as the copy reads them).
+TEST(AviChunkCopy, FileOfPartsCutShortKeepsItsWholeChunks)
+{
+    test::ScratchDir dir;
+    const QString plain = makePcmSource(dir.file("plain.avi"));
+    ASSERT_FALSE(plain.isEmpty());
+    const QString whole = dir.file("parts.avi");
+    rewriteVideo(plain, whole, 64 << 10);
+    const QByteArray bytes = fileBytes(whole);
+    const qsizetype lastPart = bytes.lastIndexOf("RIFF");
+    ASSERT_GT(lastPart, 0);
+    const std::vector<Packet> frames = packets(whole, "v:0");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool copiesChunks;
+    } cases[] = {
+        {"cut inside the last part", bytes.left(lastPart + (bytes.size() - lastPart) / 2), false},
+        {"the last part claims more",
+         [&] {
+             QByteArray longer = bytes;
+             qToLittleEndian<uint32_t>(u32(bytes, int(lastPart + 4)) + 4096, longer.data() + lastPart + 4);
+             return longer;
+         }(),
+         true},
+    };
+    for (const auto& kind : cases) {
+        SCOPED_TRACE(kind.name);
+        const QString source = dir.file("cut.avi");
+        ASSERT_TRUE(writeFile(source, kind.bytes));
+        const QString video = dir.file("video.avi");
+        AviStreamCopy copy(source);
+        ASSERT_TRUE(SplitAvi(copy, {video, {}}, [](int64_t, int64_t) { return true; }));
+        EXPECT_EQ(copy.copiesChunks(), kind.copiesChunks);
+        const std::vector<Packet> kept = packetsEndingBy(frames, kind.bytes.size());
+        EXPECT_EQ(kept.size() == frames.size(), kind.copiesChunks);   // the cut takes frames, the claim none
+        EXPECT_EQ(contentOf(packets(video, "v:0")), contentOf(kept));
+        EXPECT_EQ(SplitWarning(copy), cutOffWarning(source, framesUpTo(kept) * 40));
+        QFile::remove(video);
+    }
+}
+
 namespace {
 
 struct CopyCase {
