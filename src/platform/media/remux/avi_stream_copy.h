@@ -13,7 +13,8 @@
 // for them are settled by a walk over every chunk first; any other file goes
 // through libavformat's demuxer and muxer, packet by packet.
 // The demuxer, which holds an index of every packet in memory, is opened
-// only then.
+// only then. A file cut short (its last RIFF part runs past its end) gives
+// the chunks it holds whole, whichever way they are copied.
 //
 // Not thread-safe: one thread opens it, one thread (that one or another,
 // afterwards) runs copy().
