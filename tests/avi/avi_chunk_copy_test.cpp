@@ -1,5 +1,6 @@
 // The splitter's chunk-by-chunk copy: sources it takes as stored (a plain
-// file, a file whose video is not the first stream, a file of OpenDML parts)
+// file, a file whose video is not the first stream, a file of OpenDML parts,
+// a data list that claims none of its chunks)
 // and sources it leaves to the packet copy (no index), each giving the same
 // packets as the source; a hand-made source whose chunks the copy moves in
 // runs (odd sizes and their pad bytes, JUNK between frames, audio between
@@ -7,7 +8,7 @@
 // layout of a large output, made here with small parts; the same bytes
 // whether the source is read in blocks or chunk by chunk, and whether its
 // chunks are planned from the index or walked; the plan matching the walk;
-// damage the copy meets partway; the chunk list itself; and the byte mover
+// a file of parts cut short; damage the copy meets partway; the chunk list itself; and the byte mover
 // under it, within one file system, across two, and from a source that ends
 // early.
 #include "avi/avi_split.h"

@@ -1,7 +1,9 @@
 // The AVI splitter's copy, driven through kelvara-cli split-avi: video
 // packets identical to the source's, audio framed unchanged behind a WAV
-// header whose format block is the source's own, damaged sources refused
-// with one message and no output.
+// header whose format block is the source's own; sources cut short split
+// as far as they hold whole chunks, with a warning, a data list of the wrong
+// size walked as its chunks lie, other damage refused with one message and
+// no output.
 #include "avi/avi_split.h"
 #include "platform/media/remux/avi_stream_copy.h"
 #include "split_fixtures.h"

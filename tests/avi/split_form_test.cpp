@@ -1,7 +1,8 @@
 // The splitter window driven through its controls: the replace questions in
 // order, the progress maximum, the end of a run only when everything is
-// written, messages for missing streams and damaged or missing sources, and
-// no output left by a failed, paused or closed run.
+// written, messages for missing streams and damaged or missing sources, the
+// warning for a source cut short, and no output left by a failed, paused or
+// closed run.
 #include "avi/split_form.h"
 #include "avi/split_job.h"
 #include "platform/media/remux/avi_stream_copy.h"
