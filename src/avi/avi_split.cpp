@@ -6,6 +6,7 @@
 #include "platform/media/remux/avi_stream_copy.h"
 #include "platform/replacing_file.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 
@@ -84,6 +85,22 @@ bool SplitAvi(AviStreamCopy& source, const SplitTargets& targets, const Progress
                 throw;
         }
     }
+}
+
+QString SplitWarning(const AviStreamCopy& source)
+{
+    const std::optional<int64_t> cut = source.cutOffAt();
+    if (!cut)
+        return {};
+    const int64_t milliseconds = std::max<int64_t>(*cut, 0) / (kMediaTimePerSecond / 1000);
+    const auto digits = [](int64_t value, int width) {
+        return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
+    };
+    const QString time = digits(milliseconds / 3'600'000, 2) + QLatin1Char(':')
+        + digits(milliseconds / 60'000 % 60, 2) + QLatin1Char(':') + digits(milliseconds / 1000 % 60, 2)
+        + QLatin1Char('.') + digits(milliseconds % 1000, 3);
+    return source.source() + QStringLiteral(": the file is cut off at ") + time
+        + QStringLiteral("; only what comes before was split");
 }
 
 int64_t ProgressSeconds(int64_t mediaTime)

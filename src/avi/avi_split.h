@@ -20,10 +20,18 @@ struct SplitTargets {
 // proving the chunks the indexes gave as it reads them. Damage found then
 // ends the run like any failure, with no output left; indexes that differ
 // from the chunks start it again over the walk. Without a video stream
-// nothing is written. Progress: media time of the video
-// written, of source.duration(). Returns false when the report asked to stop
-// (no output is left then); throws KelvaraError naming the file on failure.
+// nothing is written. A source cut short (a recording whose writer was
+// stopped) is split as far as it holds whole chunks; SplitWarning says so.
+// Progress: media time of the video written, of source.duration(). Returns
+// false when the report asked to stop (no output is left then); throws
+// KelvaraError naming the file on failure.
 bool SplitAvi(AviStreamCopy& source, const SplitTargets& targets, const ProgressReport& report);
+
+// What to tell the user after SplitAvi returned true, empty when all went
+// as it should: "<source>: the file is cut off at HH:MM:SS.mmm; only what
+// comes before was split" for a source cut short (the time is where the
+// video written ends).
+QString SplitWarning(const AviStreamCopy& source);
 
 // Whole seconds of a media time (100 ns units) as the progress shows them:
 // Round(time / 10,000,000), halves to even, in integers.

@@ -129,9 +129,14 @@ void TSplitForm::Timer1Timer()
     switch (job_->state()) {
     case SplitJob::State::Running:
         return;
-    case SplitJob::State::Completed:
+    case SplitJob::State::Completed: {
+        // A source cut short was split only as far as it goes.
+        const QString warning = job_->warning();
         endRun(QStringLiteral("Completed"));
+        if (!warning.isEmpty())
+            dialogs_.warning(warning);
         return;
+    }
     case SplitJob::State::Failed: {
         const QString error = job_->error();
         endRun(QStringLiteral("Closed"));

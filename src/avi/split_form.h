@@ -7,7 +7,8 @@
 // The copy (SplitJob) runs on a thread of its own; the window polls it every
 // 100 ms (Timer1) for the seconds written and for its end. A run ends when
 // everything is written; Pause holds the copy, and Run starts again from the
-// beginning. A failed or abandoned run leaves no output behind.
+// beginning. A failed or abandoned run leaves no output behind; a run over
+// a source cut short ends with a warning that says where the file ends.
 #include <QDialog>
 #include <memory>
 

@@ -42,6 +42,12 @@ QString SplitJob::error() const
     return error_;
 }
 
+QString SplitJob::warning() const
+{
+    const std::lock_guard lock(mutex_);
+    return warning_;
+}
+
 bool SplitJob::report(int64_t done)
 {
     position_ = done;
@@ -54,9 +60,12 @@ void SplitJob::run()
 {
     State end = State::Failed;
     QString error;
+    QString warning;
     try {
         const bool completed = SplitAvi(*source_, targets_, [this](int64_t done, int64_t) { return report(done); });
         end = completed ? State::Completed : State::Stopped;
+        if (completed)
+            warning = SplitWarning(*source_);
     } catch (const KelvaraError& failure) {
         error = failure.message();
     } catch (const std::exception& failure) {
@@ -66,4 +75,5 @@ void SplitJob::run()
     const std::lock_guard lock(mutex_);
     state_ = end;
     error_ = error;
+    warning_ = warning;
 }

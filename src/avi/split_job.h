@@ -35,6 +35,8 @@ public:
     State state() const;
     // Why the run failed (after State::Failed).
     QString error() const;
+    // SplitWarning of a completed run (after State::Completed).
+    QString warning() const;
 
 private:
     void run();
@@ -49,5 +51,6 @@ private:
     bool stopRequested_ = false;
     State state_ = State::Running;
     QString error_;
+    QString warning_;
     std::thread thread_;
 };

@@ -87,6 +87,12 @@ void Console::error(const QString& message)
     std::fprintf(stderr, "kelvara-cli: %s\n", qPrintable(message));
 }
 
+void Console::warning(const QString& message)
+{
+    endProgressLine();
+    std::fprintf(stderr, "kelvara-cli: warning: %s\n", qPrintable(message));
+}
+
 void Console::endProgressLine()
 {
     if (lineOpen_)

@@ -63,6 +63,8 @@ public:
     void progress(const QString& message);
     // "kelvara-cli: MESSAGE" on a line of its own.
     void error(const QString& message);
+    // "kelvara-cli: warning: MESSAGE" on a line of its own, even with --quiet.
+    void warning(const QString& message);
 
 private:
     void endProgressLine();

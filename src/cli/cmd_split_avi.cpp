@@ -63,6 +63,8 @@ int runSplitAvi(const CommandLine& line, Console& console)
     if (!source.hasAudio())
         console.progress(QStringLiteral("split-avi: Audio pin not found"));
     SplitAvi(source, options.targets, secondsReport(console));
+    if (const QString warning = SplitWarning(source); !warning.isEmpty())
+        console.warning(warning);
     return 0;
 }
 
@@ -72,5 +74,6 @@ const CliSubcommand kSplitAviCommand{
     "split-avi", "SOURCE.avi --video OUT.avi --audio OUT.wav [--overwrite]",
     "Copies the first video stream of SOURCE.avi into a new video-only AVI file and\n"
     "its first audio stream, unchanged, into a RIFF WAVE file whose format is the\n"
-    "source's own (PCM, MP3, ADPCM, ...). Nothing is re-encoded.",
+    "source's own (PCM, MP3, ADPCM, ...). Nothing is re-encoded. A recording cut\n"
+    "short is split as far as it holds whole frames, with a warning.",
     kOptions, "split-avi movie.avi --video movie_video.avi --audio movie_audio.wav", runSplitAvi};

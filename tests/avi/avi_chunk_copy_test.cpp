@@ -1,5 +1,6 @@
 // The splitter's chunk-by-chunk copy: sources it takes as stored (a plain
-// file, a file whose video is not the first stream, a file of OpenDML parts)
+// file, a file whose video is not the first stream, a file of OpenDML parts,
+// a data list that claims none of its chunks)
 // and sources it leaves to the packet copy (no index), each giving the same
 // packets as the source; a hand-made source whose chunks the copy moves in
 // runs (odd sizes and their pad bytes, JUNK between frames, audio between
@@ -7,7 +8,7 @@
 // layout of a large output, made here with small parts; the same bytes
 // whether the source is read in blocks or chunk by chunk, and whether its
 // chunks are planned from the index or walked; the plan matching the walk;
-// damage the copy meets partway; the chunk list itself; and the byte mover
+// a file of parts cut short; damage the copy meets partway; the chunk list itself; and the byte mover
 // under it, within one file system, across two, and from a source that ends
 // early.
 #include "avi/avi_split.h"
@@ -78,6 +79,14 @@ const SourceCase kSources[] = {
          const QString path = dir + "/parts.avi";
          rewriteVideo(plain, path, 64 << 10);
          return path;
+     },
+     true},
+    {"a data list that claims none of its chunks, idx1 listing them",
+     [](const QString& dir, const QString& plain) {
+         QByteArray bytes = fileBytes(plain);
+         qToLittleEndian<uint32_t>(4, bytes.data() + topLevelChunk(bytes, "movi") + 4);
+         const QString path = dir + "/short_movi.avi";
+         return writeFile(path, bytes) ? path : QString();
      },
      true},
     {"no index at all",
@@ -480,6 +489,52 @@ TEST(AviChunkCopy, LargeOutputIsCutIntoOpenDmlParts)
     const test::ToolResult decode = test::runTool("ffmpeg", {"-v", "error", "-i", video, "-f", "null", "-"});
     EXPECT_EQ(decode.exitCode, 0);
     EXPECT_TRUE(decode.output.isEmpty()) << decode.output.toStdString();
+}
+
+// A file of OpenDML parts cut short keeps every chunk it holds whole: cut
+// inside its last part (whose standard index went with the cut, so the
+// chunks are walked and copied packet by packet) or with its last part
+// claiming more than is there (every index whole, so the chunks are planned
+// from them and proved as the copy reads them).
+TEST(AviChunkCopy, FileOfPartsCutShortKeepsItsWholeChunks)
+{
+    test::ScratchDir dir;
+    const QString plain = makePcmSource(dir.file("plain.avi"));
+    ASSERT_FALSE(plain.isEmpty());
+    const QString whole = dir.file("parts.avi");
+    rewriteVideo(plain, whole, 64 << 10);
+    const QByteArray bytes = fileBytes(whole);
+    const qsizetype lastPart = bytes.lastIndexOf("RIFF");
+    ASSERT_GT(lastPart, 0);
+    const std::vector<Packet> frames = packets(whole, "v:0");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool copiesChunks;
+    } cases[] = {
+        {"cut inside the last part", bytes.left(lastPart + (bytes.size() - lastPart) / 2), false},
+        {"the last part claims more",
+         [&] {
+             QByteArray longer = bytes;
+             qToLittleEndian<uint32_t>(u32(bytes, int(lastPart + 4)) + 4096, longer.data() + lastPart + 4);
+             return longer;
+         }(),
+         true},
+    };
+    for (const auto& kind : cases) {
+        SCOPED_TRACE(kind.name);
+        const QString source = dir.file("cut.avi");
+        ASSERT_TRUE(writeFile(source, kind.bytes));
+        const QString video = dir.file("video.avi");
+        AviStreamCopy copy(source);
+        ASSERT_TRUE(SplitAvi(copy, {video, {}}, [](int64_t, int64_t) { return true; }));
+        EXPECT_EQ(copy.copiesChunks(), kind.copiesChunks);
+        const std::vector<Packet> kept = packetsEndingBy(frames, kind.bytes.size());
+        EXPECT_EQ(kept.size() == frames.size(), kind.copiesChunks);   // the cut takes frames, the claim none
+        EXPECT_EQ(contentOf(packets(video, "v:0")), contentOf(kept));
+        EXPECT_EQ(SplitWarning(copy), cutOffWarning(source, framesUpTo(kept) * 40));
+        QFile::remove(video);
+    }
 }
 
 namespace {

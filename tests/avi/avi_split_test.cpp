@@ -1,7 +1,9 @@
 // The AVI splitter's copy, driven through kelvara-cli split-avi: video
 // packets identical to the source's, audio framed unchanged behind a WAV
-// header whose format block is the source's own, damaged sources refused
-// with one message and no output.
+// header whose format block is the source's own; sources cut short split
+// as far as they hold whole chunks, with a warning, a data list of the wrong
+// size walked as its chunks lie, other damage refused with one message and
+// no output.
 #include "avi/avi_split.h"
 #include "platform/media/remux/avi_stream_copy.h"
 #include "split_fixtures.h"
@@ -10,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace split_fixtures;
 
@@ -118,45 +121,180 @@ TEST(SplitAvi, WithoutAudioWritesTheVideoAloneAndWithoutVideoNothing)
 
 namespace {
 
-// Damage done to a good file's bytes.
-struct Damage {
-    const char* name;
-    void (*apply)(QByteArray& bytes);
-};
-
 void setU32(QByteArray& bytes, qsizetype offset, uint32_t value)
 {
     qToLittleEndian(value, bytes.data() + offset);
 }
 
-const Damage kDamages[] = {
-    {"cut at 60 percent, so no idx1 and sizes past the end", [](QByteArray& bytes) { bytes.truncate(bytes.size() * 6 / 10); }},
-    {"movi list claims more than the file",
-     [](QByteArray& bytes) { setU32(bytes, bytes.indexOf("movi") - 4, 0x7ffffff0); }},
-    {"first data chunk claims more than its list, idx1 removed", makeFirstChunkLie},
-    {"not an AVI file", [](QByteArray& bytes) { bytes.replace(8, 4, "WAVE"); }},
+// What a split of a damaged source must give.
+enum class Outcome {
+    Refused,   // one message, exit 1, no output
+    CutOff,    // the whole chunks before the cut, a warning, exit 0
+    Whole,     // every chunk, as from the undamaged file
 };
+
+// Damage done to a good file's bytes.
+struct Damage {
+    const char* name;
+    void (*apply)(QByteArray& bytes);
+    Outcome outcome;
+};
+
+void cutInside(QByteArray& bytes, const char* kind)
+{
+    const DataChunk chunk = chunkAfter(bytes, kind, 60);
+    bytes.truncate(chunk.offset + 8 + chunk.size / 2);
+}
+
+// A writer that is stopped leaves the sizes it writes at the end as it
+// first wrote them: RIFF and data list sizes of all ones, no frame counts.
+void neverFinished(QByteArray& bytes)
+{
+    cutInsideAFrame(bytes);
+    setU32(bytes, 4, 0xffffffffu);
+    setU32(bytes, topLevelChunk(bytes, "movi") + 4, 0xffffffffu);
+    const qsizetype mainHeader = bytes.indexOf("avih");
+    const qsizetype streamHeader = bytes.indexOf("strh");
+    setU32(bytes, mainHeader + 8 + 16, 0);     // dwTotalFrames
+    setU32(bytes, streamHeader + 8 + 32, 0);   // the video's dwLength
+}
+
+const Damage kDamages[] = {
+    {"cut inside a video frame", cutInsideAFrame, Outcome::CutOff},
+    {"cut inside an audio chunk", [](QByteArray& bytes) { cutInside(bytes, "wb"); }, Outcome::CutOff},
+    {"cut right after a frame",
+     [](QByteArray& bytes) {
+         const DataChunk frame = chunkAfter(bytes, "dc", 60);
+         bytes.truncate(frame.offset + 8 + frame.size);   // an odd frame keeps its payload, not its pad byte
+     },
+     Outcome::CutOff},
+    {"cut inside a chunk header",
+     [](QByteArray& bytes) { bytes.truncate(chunkAfter(bytes, "dc", 60).offset + 5); }, Outcome::CutOff},
+    {"cut just before idx1", [](QByteArray& bytes) { bytes.truncate(topLevelChunk(bytes, "idx1")); }, Outcome::CutOff},
+    {"cut inside idx1", [](QByteArray& bytes) { bytes.truncate(topLevelChunk(bytes, "idx1") + 8 + 16 * 10 + 7); },
+     Outcome::CutOff},
+    {"a stopped writer's sizes, cut inside a frame", neverFinished, Outcome::CutOff},
+    {"movi list size 4, its chunks behind it",
+     [](QByteArray& bytes) { setU32(bytes, topLevelChunk(bytes, "movi") + 4, 4); }, Outcome::Whole},
+    {"movi list size 4, idx1 removed",
+     [](QByteArray& bytes) {
+         setU32(bytes, topLevelChunk(bytes, "movi") + 4, 4);
+         bytes.truncate(topLevelChunk(bytes, "idx1"));
+         setU32(bytes, 4, uint32_t(bytes.size() - 8));
+     },
+     Outcome::Whole},
+    {"cut inside the header list", [](QByteArray& bytes) { bytes.truncate(topLevelChunk(bytes, "hdrl") + 100); },
+     Outcome::Refused},
+    {"cut inside the first frame",
+     [](QByteArray& bytes) {
+         const DataChunk first = dataChunks(bytes).front();
+         bytes.truncate(first.offset + 8 + first.size / 2);
+     },
+     Outcome::Refused},
+    {"cut, and damaged in the middle",
+     [](QByteArray& bytes) {
+         cutInsideAFrame(bytes);
+         const qsizetype middle = chunkAfter(bytes, "dc", 30).offset;
+         bytes.replace(middle, 4, "\xf3\x9a\x07\xe1");
+         setU32(bytes, middle + 4, 0x7ffffff0);
+     },
+     Outcome::Refused},
+    {"movi list claims more than the whole file",
+     [](QByteArray& bytes) { setU32(bytes, topLevelChunk(bytes, "movi") + 4, 0x7ffffff0); }, Outcome::Refused},
+    {"first data chunk claims more than its list, idx1 removed", makeFirstChunkLie, Outcome::Refused},
+    {"not an AVI file", [](QByteArray& bytes) { bytes.replace(8, 4, "WAVE"); }, Outcome::Refused},
+};
+
+struct DamagedSource {
+    const char* name;
+    QStringList codecs;
+};
+
+const DamagedSource kDamagedSources[] = {
+    {"MPEG-4 and PCM", {"-s", "320x240", "-c:v", "mpeg4", "-c:a", "pcm_s16le"}},
+    {"MJPEG and MP3", {"-s", "321x241", "-c:v", "mjpeg", "-c:a", "libmp3lame", "-b:a", "128k"}},
+};
+
+// What ffprobe reads of the undamaged file, once for all its damages.
+struct GoodFile {
+    std::vector<Packet> video;
+    std::vector<Packet> audio;
+    QByteArray sound;   // the audio packets end to end
+};
+
+// The outputs hold what `good` holds whole up to `end`, as ffprobe reads it,
+// and decode cleanly; returns the frames of the video.
+int64_t expectWholeChunksUpTo(const GoodFile& good, qint64 end, const QString& video, const QString& audio)
+{
+    const std::vector<Packet> frames = packetsEndingBy(good.video, end);
+    EXPECT_FALSE(frames.empty());
+    EXPECT_EQ(contentOf(packets(video, "v:0")), contentOf(frames));
+    const QByteArray facts = test::runTool("ffprobe", {"-v", "error", "-select_streams", "v:0", "-count_packets",
+                                                       "-show_entries", "stream=nb_frames,nb_read_packets", "-of",
+                                                       "csv", video})
+                                 .output.trimmed();
+    EXPECT_EQ(facts, "stream," + QByteArray::number(framesUpTo(frames)) + "," + QByteArray::number(frames.size()));
+
+    qint64 audioBytes = 0;
+    for (const Packet& packet : packetsEndingBy(good.audio, end))
+        audioBytes += packet.size;
+    const QByteArray wav = fileBytes(audio);
+    EXPECT_GE(wav.size(), 24);
+    const int data = wav.size() >= 24 ? 28 + int(u32(wav, 16)) : 0;
+    EXPECT_EQ(u32(wav, 4), uint32_t(wav.size() - 8));
+    EXPECT_EQ(u32(wav, data - 4), uint32_t(audioBytes));
+    EXPECT_TRUE(wav.mid(data) == good.sound.left(audioBytes)) << "the data chunk is not the whole audio chunks";
+
+    for (const QString& output : {video, audio}) {
+        const test::ToolResult decode = test::runTool("ffmpeg", {"-v", "error", "-i", output, "-f", "null", "-"});
+        EXPECT_EQ(decode.exitCode, 0);
+        EXPECT_TRUE(decode.output.isEmpty()) << decode.output.toStdString();
+    }
+    return framesUpTo(frames);
+}
 
 } // namespace
 
-TEST(SplitAvi, DamagedSourcesFailWithOneMessageAndNoOutput)
+// A recording cut short is split as far as it holds whole chunks, with a
+// warning that names the file and where it now ends; a data list of the
+// wrong size is walked as its chunks lie; damage of any other kind, and a
+// cut that leaves nothing to copy, is refused with one message and no output.
+TEST(SplitAvi, DamagedSourcesAreSplitAsFarAsTheyHoldOrRefused)
 {
     test::ScratchDir dir;
-    const QString good = makePcmSource(dir.file("good.avi"));
-    ASSERT_FALSE(good.isEmpty());
-    for (const Damage& damage : kDamages) {
-        SCOPED_TRACE(damage.name);
-        test::ScratchDir out;
-        const QString source = out.file("damaged.avi");
-        QByteArray bytes = fileBytes(good);
-        damage.apply(bytes);
-        ASSERT_TRUE(writeFile(source, bytes));
+    for (const DamagedSource& kind : kDamagedSources) {
+        SCOPED_TRACE(kind.name);
+        const QString path = makeSource(dir.file("good.avi"), kind.codecs, "3");
+        ASSERT_FALSE(path.isEmpty());
+        const GoodFile good{packets(path, "v:0"), packets(path, "a:0"), audioPackets(path)};
+        for (const Damage& damage : kDamages) {
+            SCOPED_TRACE(damage.name);
+            test::ScratchDir out;
+            const QString source = out.file("damaged.avi");
+            QByteArray bytes = fileBytes(path);
+            damage.apply(bytes);
+            ASSERT_TRUE(writeFile(source, bytes));
+            const QString video = out.file("v.avi");
+            const QString audio = out.file("a.wav");
 
-        const test::ToolResult run = splitAvi(source, out.file("v.avi"), out.file("a.wav"));
-        EXPECT_EQ(run.exitCode, 1);
-        EXPECT_EQ(run.output.count('\n'), 1) << run.output.toStdString();
-        EXPECT_TRUE(run.output.startsWith(("kelvara-cli: " + source + ": ").toUtf8())) << run.output.toStdString();
-        EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"damaged.avi"});
+            const test::ToolResult run = splitAvi(source, video, audio);
+            const QByteArray said = run.output;
+            if (damage.outcome == Outcome::Refused) {
+                EXPECT_EQ(run.exitCode, 1);
+                EXPECT_EQ(said.count('\n'), 1) << said.toStdString();
+                EXPECT_TRUE(said.startsWith(("kelvara-cli: " + source + ": ").toUtf8())) << said.toStdString();
+                EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"damaged.avi"});
+                continue;
+            }
+            ASSERT_EQ(run.exitCode, 0) << said.toStdString();
+            const bool cut = damage.outcome == Outcome::CutOff;
+            const int64_t frames =
+                expectWholeChunksUpTo(good, cut ? bytes.size() : std::numeric_limits<qint64>::max(), video, audio);
+            const QString warning = "kelvara-cli: warning: " + cutOffWarning(source, frames * 40) + "\n";
+            EXPECT_EQ(said.contains(warning.toUtf8()), cut) << said.toStdString();
+            EXPECT_EQ(said.contains("warning"), cut) << said.toStdString();
+            EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+        }
     }
 }
 

@@ -1,7 +1,8 @@
 // The splitter window driven through its controls: the replace questions in
 // order, the progress maximum, the end of a run only when everything is
-// written, messages for missing streams and damaged or missing sources, and
-// no output left by a failed, paused or closed run.
+// written, messages for missing streams and damaged or missing sources, the
+// warning for a source cut short, and no output left by a failed, paused or
+// closed run.
 #include "avi/split_form.h"
 #include "avi/split_job.h"
 #include "platform/media/remux/avi_stream_copy.h"
@@ -224,6 +225,36 @@ TEST_F(SplitFormTest, FailuresShowTheirErrorInsteadOfCompletedAndLeaveNoOutput)
         EXPECT_TRUE(errors.first().startsWith(source + ": ")) << errors.first().toStdString();
         EXPECT_EQ(files(), (QStringList{"good.avi", "lying.avi"}));
     }
+}
+
+// A recording cut short is split as far as it holds whole chunks: the run
+// completes, then a warning names the file and the time where it ends.
+TEST_F(SplitFormTest, SourceCutShortCompletesWithAWarningOfWhereItEnds)
+{
+    const QString good = makeSource(dir.file("good.avi"), {"-c:v", "mpeg4", "-c:a", "pcm_s16le"}, "3");
+    ASSERT_FALSE(good.isEmpty());
+    QByteArray bytes = fileBytes(good);
+    cutInsideAFrame(bytes);
+    const QString cut = dir.file("cut.avi");
+    ASSERT_TRUE(writeFile(cut, bytes));
+
+    run(cut);
+    waitForEnd();
+    EXPECT_EQ(status(), "Completed");
+    const std::vector<Packet> frames = packetsEndingBy(packets(good, "v:0"), bytes.size());
+    EXPECT_EQ(contentOf(packets(dir.file("video.avi"), "v:0")), contentOf(frames));
+    EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Warning), QStringList{cutOffWarning(cut, framesUpTo(frames) * 40)});
+    EXPECT_TRUE(dialogs.texts(ScriptedDialogs::Kind::Error).isEmpty());
+    EXPECT_TRUE(QFile::exists(dir.file("audio.wav")));
+
+    // The same run over the whole file warns of nothing.
+    dialogs.clear();
+    dialogs.answerConfirm(true);
+    dialogs.answerConfirm(true);
+    run(good);
+    waitForEnd();
+    EXPECT_EQ(status(), "Completed");
+    EXPECT_TRUE(dialogs.texts(ScriptedDialogs::Kind::Warning).isEmpty());
 }
 
 // A paused copy holds before its next packet; ending it then removes what

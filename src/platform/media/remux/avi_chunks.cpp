@@ -26,11 +26,34 @@ constexpr uint32_t fourcc(const char (&text)[5])
         | uint32_t(uchar(text[3])) << 24;
 }
 
+// The stream number of a data chunk ("01wb" is stream 1), -1 for other chunks
+// (index chunks "ix01", "JUNK", ...).
+int streamOfChunk(uint32_t id)
+{
+    const auto digit = [](uint32_t c) { return c >= '0' && c <= '9' ? int(c - '0') : -1; };
+    const int tens = digit(id & 0xff);
+    const int units = digit(id >> 8 & 0xff);
+    if (tens < 0 || units < 0)
+        return -1;
+    return tens * 10 + units;
+}
+
+// An OpenDML standard index chunk ("ix00", "ix01", ...).
+bool isIndexChunk(uint32_t id) { return (id & 0xffff) == (fourcc("ix00") & 0xffff); }
+
+// Chunks a data list may hold: a kind that a cut may leave half there.
+bool isKnownChunk(uint32_t id)
+{
+    return streamOfChunk(id) >= 0 || isIndexChunk(id) || id == fourcc("LIST") || id == fourcc("RIFF")
+        || id == fourcc("JUNK") || id == fourcc("idx1");
+}
+
 struct Chunk {
     uint32_t id = 0;
     uint32_t listType = 0;   // for "RIFF" and "LIST"
     qint64 data = 0;         // offset of the payload
     qint64 size = 0;
+    bool cut = false;        // a list of a file cut short: `size` is what the file holds of it
 
     bool isList(uint32_t type) const { return id == fourcc("LIST") && listType == type; }
     qint64 listData() const { return data + 4; }
@@ -54,33 +77,58 @@ public:
         throw KelvaraError(path_ + QStringLiteral(": the file is truncated or damaged"));
     }
 
-    // The chunk at `offset`, whose payload must end by `end`.
-    Chunk chunkAt(qint64 offset, qint64 end)
+    // The chunk at `offset`, whose payload must end by `end`. Where `end` is
+    // the end of a file cut short, a list that runs past it is cut to it,
+    // and a chunk of a known kind that runs past it is where the file was
+    // cut: nullopt then. Anything else that runs past its end is damage.
+    std::optional<Chunk> chunkAt(qint64 offset, qint64 end)
     {
+        const bool atCut = cutShort_ && end == size_;
         uchar head[12];
         if (offset + 8 > end || read(offset, head, 8) != 8)
-            damaged();
+            return cutHere(atCut, offset);
         Chunk chunk{qFromLittleEndian<uint32_t>(head), 0, offset + 8, qFromLittleEndian<uint32_t>(head + 4)};
-        if (chunk.end() > end)
-            damaged();
-        if (chunk.id == fourcc("LIST") || chunk.id == fourcc("RIFF")) {
-            if (chunk.size < 4 || read(chunk.data, head + 8, 4) != 4)
+        const bool list = chunk.id == fourcc("LIST") || chunk.id == fourcc("RIFF");
+        if (chunk.end() > end) {
+            if (!atCut || !isKnownChunk(chunk.id))
                 damaged();
+            if (!list)
+                return cutHere(atCut, offset);
+            chunk.size = end - chunk.data;
+            chunk.cut = true;
+        }
+        if (list) {
+            if (chunk.size < 4 || read(chunk.data, head + 8, 4) != 4)
+                return cutHere(atCut && chunk.cut, offset);
             chunk.listType = qFromLittleEndian<uint32_t>(head + 8);
         }
         return chunk;
     }
 
     // Calls visit for each chunk of [begin, end); a missing pad byte at the
-    // very end is tolerated.
+    // very end is tolerated, and so are fewer than 8 bytes after the last
+    // chunk of a list the file holds whole.
     void forEachChunk(qint64 begin, qint64 end, const std::function<void(const Chunk&)>& visit)
     {
-        for (qint64 offset = begin; offset + 8 <= end;) {
-            const Chunk chunk = chunkAt(offset, end);
-            visit(chunk);
-            offset = chunk.next();
+        qint64 offset = begin;
+        while (offset + 8 <= end) {
+            const std::optional<Chunk> chunk = chunkAt(offset, end);
+            if (!chunk)
+                return;
+            visit(*chunk);
+            offset = chunk->next();
         }
+        if (offset < end && cutShort_ && end == size_)
+            cutAt_ = std::min(cutAt_, offset);
     }
+
+    // Whether the file's last RIFF part runs past its end: a recording whose
+    // writer was stopped. Known once forEachPart has been called.
+    bool cutShort() const { return cutShort_; }
+    void setCutShort() { cutShort_ = true; }
+    // In a file cut short: where the chunks it holds whole end, as far as
+    // the walks so far have seen.
+    qint64 cutAt() const { return std::min(cutAt_, size_); }
 
     // Whether all of `size` bytes at `offset` could be read.
     bool tryRead(qint64 offset, void* into, qint64 size) { return offset >= 0 && read(offset, into, size) == size; }
@@ -114,13 +162,26 @@ public:
             if (read(offset, magic, 12) != 12 || qFromLittleEndian<uint32_t>(magic) != fourcc("RIFF")
                 || qFromLittleEndian<uint32_t>(magic + 8) != (offset == 0 ? fourcc("AVI ") : fourcc("AVIX")))
                 return;
-            const Chunk part = chunkAt(offset, size_);
-            visit(part);
-            offset = part.next();
+            cutShort_ = cutShort_ || offset + 8 + qFromLittleEndian<uint32_t>(magic + 4) > size_;
+            const std::optional<Chunk> part = chunkAt(offset, size_);
+            if (!part)
+                return;
+            visit(*part);
+            offset = part->next();
         }
     }
 
 private:
+    // A chunk that runs past the end of a file cut short, at `offset`; any
+    // other that runs past its end is damage.
+    std::optional<Chunk> cutHere(bool atCut, qint64 offset)
+    {
+        if (!atCut)
+            damaged();
+        cutAt_ = std::min(cutAt_, offset);
+        return std::nullopt;
+    }
+
     // Chunk headers are read through a window of the file: one read covers
     // the headers of a run of small chunks (audio, index entries), and a
     // large file has a hundred thousand headers.
@@ -158,23 +219,13 @@ private:
     QString path_;
     QIODevice& file_;
     qint64 size_ = 0;
+    bool cutShort_ = false;
+    qint64 cutAt_ = std::numeric_limits<qint64>::max();
     std::vector<uchar> window_;
     qint64 windowStart_ = 0;
     qint64 windowSize_ = 0;
     Lender lender_;
 };
-
-// The stream number of a data chunk ("01wb" is stream 1), -1 for other chunks
-// (index chunks "ix01", "JUNK", ...).
-int streamOfChunk(uint32_t id)
-{
-    const auto digit = [](uint32_t c) { return c >= '0' && c <= '9' ? int(c - '0') : -1; };
-    const int tens = digit(id & 0xff);
-    const int units = digit(id >> 8 & 0xff);
-    if (tens < 0 || units < 0)
-        return -1;
-    return tens * 10 + units;
-}
 
 // The file opened for ChunkFile's many small reads at chosen offsets.
 class OpenedFile {
@@ -228,6 +279,9 @@ std::vector<AviStreamInfo> ReadAviStreams(QIODevice& device, const QString& path
         file.forEachChunk(riff.listData(), riff.end(), [&](const Chunk& list) {
             if (!list.isList(fourcc("hdrl")) || std::exchange(headerSeen, true))
                 return;
+            // A cut that reaches the header list leaves nothing to copy by.
+            if (file.cutShort() && list.end() >= file.size())
+                file.damaged();
             file.forEachChunk(list.listData(), list.end(), [&](const Chunk& strl) {
                 if (!strl.isList(fourcc("strl")))
                     return;
@@ -251,35 +305,6 @@ std::vector<AviStreamInfo> ReadAviStreams(QIODevice& device, const QString& path
     return streams;
 }
 
-std::optional<std::vector<uint64_t>> MeasureAviStreams(QIODevice& device, const QString& path, int streamCount,
-                                                       const ChunkWalkGoOn& goOn)
-{
-    constexpr int kChunksBetweenQuestions = 4096;
-    struct Stopped {};
-    ChunkFile file(device, path);
-    std::vector<uint64_t> bytes(size_t(std::max(streamCount, 0)), 0);
-    int chunks = 0;
-    std::function<void(const Chunk&)> visitMovi = [&](const Chunk& chunk) {
-        if (++chunks % kChunksBetweenQuestions == 0 && goOn && !goOn())
-            throw Stopped{};
-        if (chunk.isList(fourcc("rec ")))
-            file.forEachChunk(chunk.listData(), chunk.end(), visitMovi);
-        else if (const int stream = streamOfChunk(chunk.id); stream >= 0 && stream < streamCount)
-            bytes[size_t(stream)] += uint64_t(chunk.size);
-    };
-    try {
-        file.forEachPart([&](const Chunk& riff) {
-            file.forEachChunk(riff.listData(), riff.end(), [&](const Chunk& chunk) {
-                if (chunk.isList(fourcc("movi")))
-                    file.forEachChunk(chunk.listData(), chunk.end(), visitMovi);
-            });
-        });
-    } catch (const Stopped&) {
-        return std::nullopt;
-    }
-    return bytes;
-}
-
 namespace {
 
 constexpr uint32_t kIdx1KeyFrame = 0x10;              // AVIIF_KEYFRAME
@@ -288,8 +313,6 @@ constexpr uint32_t kStandardIndexDelta = 0x80000000u;  // size bit of a frame th
 // The two letters after a data chunk's stream number ("dc" of "00dc").
 constexpr uint32_t kindOf(uint32_t id) { return id >> 16; }
 constexpr uint32_t kind(const char (&text)[3]) { return uint32_t(uchar(text[0])) | uint32_t(uchar(text[1])) << 8; }
-
-bool isIndexChunk(uint32_t id) { return (id & 0xffff) == (fourcc("ix00") & 0xffff); }
 
 struct IndexEntry {
     int64_t data;   // where the chunk's payload starts
@@ -419,8 +442,8 @@ private:
 
 // What the RIFF parts hold at their top level: the data lists, the first
 // part's main header and idx1, and the OpenDML standard indexes in file
-// order (`onDataList`, called with each data list as it is found, may add
-// the ones inside it).
+// order (`onDataList`, called with each data list once its end is known,
+// may add the ones inside it).
 struct Layout {
     QByteArray mainHeader;
     std::vector<AviDataList> dataLists;
@@ -430,17 +453,35 @@ struct Layout {
     int parts = 0;
 };
 
-void readLayout(ChunkFile& file, Layout& layout, const std::function<void(const Chunk&)>& onDataList = {})
+// Chunks that belong in a data list. A writer that got a data list's size
+// wrong leaves the rest of its chunks at the top level of the RIFF part,
+// right behind it: the list runs on over them.
+bool belongsInDataList(const Chunk& chunk)
+{
+    return streamOfChunk(chunk.id) >= 0 || isIndexChunk(chunk.id) || chunk.isList(fourcc("rec "))
+        || chunk.id == fourcc("JUNK");
+}
+
+void readLayout(ChunkFile& file, Layout& layout, const std::function<void(const AviDataList&)>& onDataList = {})
 {
     file.forEachPart([&](const Chunk& riff) {
         const bool firstPart = layout.parts++ == 0;
+        bool open = false;   // the last data list may run on
+        const auto close = [&] {
+            if (std::exchange(open, false) && onDataList)
+                onDataList(layout.dataLists.back());
+        };
         file.forEachChunk(riff.listData(), riff.end(), [&](const Chunk& chunk) {
+            if (open && belongsInDataList(chunk)) {
+                layout.dataLists.back().end = chunk.end();
+                return;
+            }
+            close();
             if (chunk.isList(fourcc("movi"))) {
                 if (layout.firstMoviWord < 0)
                     layout.firstMoviWord = chunk.data;
                 layout.dataLists.push_back({chunk.listData(), chunk.end()});
-                if (onDataList)
-                    onDataList(chunk);
+                open = true;
             } else if (firstPart && chunk.isList(fourcc("hdrl"))) {
                 file.forEachChunk(chunk.listData(), chunk.end(), [&](const Chunk& header) {
                     if (header.id == fourcc("avih") && layout.mainHeader.isEmpty())
@@ -452,6 +493,7 @@ void readLayout(ChunkFile& file, Layout& layout, const std::function<void(const 
                 layout.standardIndexes.push_back(chunk);
             }
         });
+        close();
     });
 }
 
@@ -508,12 +550,13 @@ std::optional<AviChunkMap> MapAviChunks(QIODevice& device, const QString& path, 
         }
     };
     try {
-        readLayout(file, layout,
-                   [&](const Chunk& movi) { file.forEachChunk(movi.listData(), movi.end(), visitMovi); });
+        readLayout(file, layout, [&](const AviDataList& list) { file.forEachChunk(list.begin, list.end, visitMovi); });
     } catch (const Stopped&) {
         return std::nullopt;
     }
     map.mainHeader = layout.mainHeader;
+    map.dataLists = layout.dataLists;
+    map.cutAt = file.cutShort() ? file.cutAt() : -1;
     IndexCursor standard(file, video);
     for (const Chunk& index : layout.standardIndexes)
         standard.addStandardIndex(index);
@@ -522,6 +565,31 @@ std::optional<AviChunkMap> MapAviChunks(QIODevice& device, const QString& path, 
         old.addOldIndex(*layout.oldIndex, layout.firstMoviWord, AviChunkList::Cursor(map.video)[0].offset);
     map.copyable = map.copyable && applyKeyFrames(map.video, standard, old);
     return map;
+}
+
+std::optional<std::vector<uint64_t>> MeasureAviStreams(QIODevice& device, const QString& path, int streamCount,
+                                                       const ChunkWalkGoOn& goOn)
+{
+    constexpr int kChunksBetweenQuestions = 4096;
+    struct Stopped {};
+    ChunkFile file(device, path);
+    std::vector<uint64_t> bytes(size_t(std::max(streamCount, 0)), 0);
+    int chunks = 0;
+    std::function<void(const Chunk&)> visitMovi = [&](const Chunk& chunk) {
+        if (++chunks % kChunksBetweenQuestions == 0 && goOn && !goOn())
+            throw Stopped{};
+        if (chunk.isList(fourcc("rec ")))
+            file.forEachChunk(chunk.listData(), chunk.end(), visitMovi);
+        else if (const int stream = streamOfChunk(chunk.id); stream >= 0 && stream < streamCount)
+            bytes[size_t(stream)] += uint64_t(chunk.size);
+    };
+    Layout layout;
+    try {
+        readLayout(file, layout, [&](const AviDataList& list) { file.forEachChunk(list.begin, list.end, visitMovi); });
+    } catch (const Stopped&) {
+        return std::nullopt;
+    }
+    return bytes;
 }
 
 namespace {
@@ -700,12 +768,15 @@ std::optional<AviChunkMap> PlanAviChunks(QIODevice& device, const QString& path,
     map.audioBytes = audio >= 0 ? lists.back().bytes() : 0;
     map.copyable = true;
     map.fromIndexes = true;
+    map.cutAt = file.cutShort() ? file.cutAt() : -1;
     return map;
 }
 
 struct AviChunkCheck::State {
     State(QIODevice& device, const QString& path, const AviChunkMap& map) : path(path), file(device, path), map(map)
     {
+        if (map.cutAt >= 0)
+            file.setCutShort();
     }
 
     // The next chunk of `list` must be `chunk`.
@@ -775,7 +846,12 @@ void AviChunkCheck::upTo(int64_t offset, bool ahead)
         }
         if (top.at > offset)
             return;
-        const Chunk chunk = d.file.chunkAt(top.at, top.end);
+        const std::optional<Chunk> found = d.file.chunkAt(top.at, top.end);
+        if (!found) {   // where the file was cut
+            top.at = top.end;
+            continue;
+        }
+        const Chunk& chunk = *found;
         top.at = chunk.next();
         const int stream = streamOfChunk(chunk.id);
         if (chunk.isList(fourcc("rec ")))

@@ -27,8 +27,13 @@ struct AviStreamInfo {
 
 // The streams of the first header list, in file order (libavformat numbers
 // them the same way). Throws KelvaraError "<path>: <cause>" when the file is
-// not an AVI file, its header list is damaged, or its first RIFF chunk claims
-// more bytes than the file holds (a truncated file).
+// not an AVI file, or its header list is damaged or cut short.
+//
+// A file cut short (a recording whose writer was stopped: its last RIFF
+// part runs past the end of the file) is read as far as it goes: its lists
+// end where the file does, and the chunk the cut leaves half there, if of a
+// kind a data list holds, is left out. The walks below do the same; a
+// chunk that runs past its list anywhere else is damage.
 std::vector<AviStreamInfo> ReadAviStreams(const QString& path);
 
 // The first stream of `type` ("vids", "auds", ...), -1 when there is none.
@@ -36,8 +41,9 @@ int FirstAviStream(const std::vector<AviStreamInfo>& streams, const char (&type)
 
 // Walks every chunk of every RIFF part ("AVI " and "AVIX") and returns the
 // payload bytes of each stream's data chunks (index = stream number, for
-// `streamCount` streams). Throws KelvaraError when a chunk runs past its list
-// or past the end of the file. A large file has a hundred thousand chunks:
+// `streamCount` streams). A data list whose size is too small runs on over
+// the data chunks that follow it at the top level of its part. Throws
+// KelvaraError when a chunk runs past its list or past the end of the file. A large file has a hundred thousand chunks:
 // `goOn` is asked every few thousand, and nullopt returned once it says no.
 using ChunkWalkGoOn = std::function<bool()>;
 std::optional<std::vector<uint64_t>> MeasureAviStreams(const QString& path, int streamCount,
@@ -73,6 +79,10 @@ struct AviChunkMap {
     // reads them (AviChunkCheck), over these lists in file order.
     bool fromIndexes = false;
     std::vector<AviDataList> dataLists;
+    // -1 for a whole file. For a file cut short: no chunk of the lists
+    // passes this offset, and the chunk the cut left half there (as far as
+    // the walk went) starts at it.
+    int64_t cutAt = -1;
 };
 
 // The walk of MeasureAviStreams (the same errors, the same questions to

@@ -96,6 +96,9 @@ struct AviStreamCopy::Impl {
     std::optional<AviChunkMap> chunks;   // when they can be copied as stored
     ChunkReads reads = ChunkReads::Chosen;
     bool trustIndexes = true;             // until they mislead a copy
+    int64_t cutAt = -1;                   // AviChunkMap::cutAt of the last checkChunks()
+    size_t videoChunks = 0;               // the video chunks it found
+    int64_t written = 0;                  // media time of the video copy() wrote
 
     RangeCopier::Mode copyMode() const;
 
@@ -213,6 +216,12 @@ std::optional<uint64_t> AviStreamCopy::checkChunks(const ProgressReport& report)
         map = MapAviChunks(file, d.source, d.video, d.audio, [&] { return ReportProgress(report, 0, total); });
     if (!map)
         return std::nullopt;
+    // Success with nothing copied would hide the damage.
+    const bool framesDeclared = d.video >= 0 && headerField(d.streams[size_t(d.video)].header, kLengthField) > 0;
+    if (d.video >= 0 && map->video.empty() && (map->cutAt >= 0 || framesDeclared))
+        damaged(d.source);
+    d.cutAt = map->cutAt;
+    d.videoChunks = map->video.size();
     const uint64_t audioBytes = map->audioBytes;
     d.chunks.reset();
     if (map->copyable && d.video >= 0 && d.frameTime())
@@ -221,6 +230,11 @@ std::optional<uint64_t> AviStreamCopy::checkChunks(const ProgressReport& report)
 }
 
 bool AviStreamCopy::copiesChunks() const { return impl_->chunks.has_value(); }
+
+std::optional<int64_t> AviStreamCopy::cutOffAt() const
+{
+    return impl_->cutAt >= 0 ? std::optional<int64_t>(impl_->written) : std::nullopt;
+}
 
 bool AviStreamCopy::distrustIndexes()
 {
@@ -379,6 +393,7 @@ bool AviStreamCopy::Impl::copyChunks(int videoFd, const QString& videoName, Audi
     proof.finish();
     copier.flush();
     writer.finish();
+    written = toMediaTime(int64_t(chunks->video.size()), time);
     return true;
 }
 
@@ -396,12 +411,17 @@ bool AviStreamCopy::Impl::copyPackets(const QString& videoPath, const QString& v
         fail(d.source, AVERROR(ENOMEM));
     if (!ReportProgress(report, 0, total))
         return false;
+    size_t frames = 0;
+    written = 0;
     for (;;) {
         const int result = av_read_frame(d.input.get(), packet.get());
         if (result == AVERROR_EOF)
             break;
         check(d.source, result);
         const ffmpeg::PacketUnref unref(packet.get());
+        // AVI packets start where their chunk's payload does.
+        if (d.cutAt >= 0 && packet->pos >= 0 && packet->pos + packet->size > d.cutAt)
+            continue;   // the chunk the cut left half there
         if (packet->flags & AV_PKT_FLAG_CORRUPT)
             damaged(d.source);
         if (packet->stream_index == d.audio) {
@@ -421,9 +441,13 @@ bool AviStreamCopy::Impl::copyPackets(const QString& videoPath, const QString& v
         av_packet_rescale_ts(packet.get(), source->time_base, outputBase);
         check(videoName, av_write_frame(output.get(), packet.get()));
         check(videoName, output->pb->error);
+        ++frames;
+        written = std::max(written, done);
         if (!ReportProgress(report, done, total))
             return false;
     }
+    if (frames == 0 && videoChunks > 0)
+        damaged(d.source);   // the demuxer found none of the frames the walk did
     finishVideoOutput(output, videoName);
     return true;
 }

@@ -13,7 +13,8 @@
 // for them are settled by a walk over every chunk first; any other file goes
 // through libavformat's demuxer and muxer, packet by packet.
 // The demuxer, which holds an index of every packet in memory, is opened
-// only then.
+// only then. A file cut short (its last RIFF part runs past its end) gives
+// the chunks it holds whole, whichever way they are copied.
 //
 // Not thread-safe: one thread opens it, one thread (that one or another,
 // afterwards) runs copy().
@@ -68,7 +69,9 @@ public:
     // from them, in a few reads, and copy() proves every chunk header as it
     // reads the source (throwing AviIndexMismatch where they differ);
     // otherwise every chunk is walked here. Throws KelvaraError when a chunk
-    // runs past its list or past the end of the file.
+    // runs past its list or past the end of the file (other than where a
+    // source cut short ends), or when no video frame is found in a source
+    // that is cut short or whose stream header counts frames.
     std::optional<uint64_t> checkChunks(const ProgressReport& report);
 
     // Writes the video stream into a new AVI file at `videoPath`, empty and
@@ -81,6 +84,10 @@ public:
               const ProgressReport& report);
     // Whether copy() moves the chunks as stored (known after checkChunks).
     bool copiesChunks() const;
+    // After copy() returned true, for a source cut short (a recording whose
+    // writer was stopped, of which copy() took the chunks it holds whole):
+    // the media time where the video written ends. nullopt for a whole file.
+    std::optional<int64_t> cutOffAt() const;
     // After copy() threw AviIndexMismatch: from now on checkChunks() walks
     // every chunk rather than planning the copy from the file's indexes.
     // False when it did so already.
