@@ -144,11 +144,12 @@ TEST(DvdGrabCli, AnImageGrabsTheSamePicturesAsItsFolder)
     ASSERT_EQ(names, (QStringList{"Disc_ISO_00-00-00-10.bmp", "Disc_ISO_00-00-01-00.bmp", "Disc_ISO_00-00-01-90.bmp",
                                   "Disc_ISO_00-00-02-80.bmp"}));
     const QStringList folderNames = listed(dir.file("folder"));
+    const std::vector<int> frames{2, 25, 47, 70};
     ASSERT_EQ(folderNames.size(), names.size());
     for (int i = 0; i < names.size(); ++i) {
         const QImage expected(dir.file("folder/" + folderNames[i]));
         EXPECT_EQ(test::imageDifference(expected, QImage(dir.file("image/" + names[i]))), "") << names[i].toStdString();
-        EXPECT_EQ(fixtures::frameIndexOf(expected), fixtures::kDvdTitleTwoOffset + std::vector{2, 25, 47, 70}[size_t(i)]);
+        EXPECT_EQ(fixtures::frameIndexOf(expected), fixtures::kDvdTitleTwoOffset + frames[size_t(i)]);
     }
 }
 
