@@ -228,8 +228,11 @@ const char* chainDamage(const pgc_t* chain)
     int previous = 0;
     for (int program = 0; program < chain->nr_of_programs; ++program) {
         const int cell = chain->program_map[program];
-        if (cell <= previous || cell > chain->nr_of_cells)
+        if (cell < 1 || cell > chain->nr_of_cells)
             return "a program chain's program map names a cell it does not have";
+        // Each program runs up to the next one's first cell.
+        if (cell <= previous)
+            return "a program chain's programs are out of order";
         previous = cell;
     }
     // libdvdnav walks from a cell in a block to the block's last cell.
