@@ -235,14 +235,16 @@ const char* chainDamage(const pgc_t* chain)
             return "a program chain's programs are out of order";
         previous = cell;
     }
-    // libdvdnav walks from a cell in a block to the block's last cell.
+    // The only blocks are angle blocks (libdvdnav stops on any other), and
+    // libdvdnav walks from a cell in one to the block's last cell.
     bool lastFollows = false;
     for (int cell = chain->nr_of_cells - 1; cell >= 0; --cell) {
-        const unsigned mode = chain->cell_playback[cell].block_mode;
-        if (mode == BLOCK_MODE_LAST_CELL)
-            lastFollows = true;
-        else if (mode != BLOCK_MODE_NOT_IN_BLOCK && !lastFollows)
-            return "a block of cells in a program chain has no last cell";
+        const cell_playback_t& playback = chain->cell_playback[cell];
+        if (playback.block_mode == BLOCK_MODE_NOT_IN_BLOCK)
+            continue;
+        lastFollows = lastFollows || playback.block_mode == BLOCK_MODE_LAST_CELL;
+        if (playback.block_type != BLOCK_TYPE_ANGLE_BLOCK || !lastFollows)
+            return "a block of cells in a program chain is broken";
     }
     return nullptr;
 }

@@ -224,8 +224,11 @@ TEST(DvdIfoCheck, DamageInEachTableTheNavigatorFollowsIsRefusedByName)
          bytesOf({0x40}), vts + "a program chain's program map names a cell it does not have)"},
         {"cell table", nullptr, "VTS_01_0", [](const QByteArray& f) { return firstTitleChain(f) + 0xE8; },
          bytesOf({0, 0}), vts + "a program chain's cell table is missing)"},
-        {"cell block", nullptr, "VTS_01_0", [](const QByteArray& f) { return lastCell(f, firstTitleChain(f)); },
-         bytesOf({0x40}), vts + "a block of cells in a program chain has no last cell)"},
+        // The first cell of a block: of no kind, or of angles without a last cell.
+        {"cell block kind", nullptr, "VTS_01_0", [](const QByteArray& f) { return lastCell(f, firstTitleChain(f)); },
+         bytesOf({0x40}), vts + "a block of cells in a program chain is broken)"},
+        {"cell block end", nullptr, "VTS_01_0", [](const QByteArray& f) { return lastCell(f, firstTitleChain(f)); },
+         bytesOf({0x50}), vts + "a block of cells in a program chain is broken)"},
         {"title map", nullptr, "VTS_01_0", [](const QByteArray& f) { return firstItem(f, table(f, 0xD4)) + 4; },
          bytesOf({0, 0xff, 0xff, 0xff}), vts + "its title map points past the title's video)"},
         {"menu program map", nullptr, "VIDEO_TS", [](const QByteArray& f) { return programMap(f, firstMenuChain(f)); },
