@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdarg>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -185,6 +186,12 @@ std::optional<QString> FindDamagedDvdIfo(const QString& disc)
     const std::unique_ptr<dvd_reader_t, ReaderCloser> reader(
         DVDOpen2(nullptr, &kQuietReader, QFile::encodeName(disc).constData()));
     return reader ? FindDamagedDvdIfo(reader.get()) : std::nullopt;
+}
+
+bool DvdHasVideoManager(dvd_reader_t* reader)
+{
+    return std::any_of(std::begin(kInfoDomains), std::end(kInfoDomains),
+                       [reader](dvd_read_domain_t domain) { return DvdFile(DVDOpenFile(reader, 0, domain)) != nullptr; });
 }
 
 std::optional<QString> FindTruncatedDvdFile(dvd_reader_t* reader)

@@ -47,6 +47,9 @@ std::optional<QString> FindDamagedDvdIfo(const QString& disc);
 std::optional<QString> FindDvdNavigationDamage(const ifo_handle_t& manager,
                                                const std::vector<const ifo_handle_t*>& titleSets);
 
+// Whether libdvdread finds VIDEO_TS.IFO or VIDEO_TS.BUP in the disc.
+bool DvdHasVideoManager(dvd_reader_t* reader);
+
 // For a disc image: the first of the disc's files that lies (partly) past
 // the image's end, as a reason ("the image is truncated (VTS_01_1.VOB lies
 // past its end)"); nullopt when all of them are there.

@@ -92,18 +92,6 @@ void requireRegularDiscFiles(const QString& folder)
     }
 }
 
-// Whether libdvdread finds the video manager (or its backup) in the disc.
-bool readerHasVideoManager(dvd_reader_t* reader)
-{
-    for (const dvd_read_domain_t domain : {DVD_READ_INFO_FILE, DVD_READ_INFO_BACKUP_FILE}) {
-        if (dvd_file_t* file = DVDOpenFile(reader, 0, domain)) {
-            DVDCloseFile(file);
-            return true;
-        }
-    }
-    return false;
-}
-
 // A pack whose PES payload is scrambled: the disc is CSS-encrypted.
 bool scrambled(const uint8_t* block)
 {
@@ -344,7 +332,7 @@ private:
     {
         const bool image = IsDvdImage(disc);
         if (image)
-            RequireRegularFile(disc);
+            RequireRegularFile(path_);
         else if (!QFileInfo(disc).isDir() || !hasVideoManager(disc))
             fail(QStringLiteral("no DVD video here (VIDEO_TS.IFO is missing)"));
         else
@@ -354,7 +342,7 @@ private:
             fail(QStringLiteral("the disc cannot be read"));
         if (!image)
             return;
-        if (!readerHasVideoManager(reader_.get()))
+        if (!DvdHasVideoManager(reader_.get()))
             fail(QStringLiteral("no DVD video in this image (VIDEO_TS.IFO is missing)"));
         if (const std::optional<QString> truncated = FindTruncatedDvdFile(reader_.get()))
             fail(*truncated);
