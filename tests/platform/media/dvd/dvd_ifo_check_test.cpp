@@ -172,9 +172,11 @@ uint32_t be(const QByteArray& bytes, qint64 at, int size)
 
 // Where things are in an information file, found through its pointers.
 qint64 table(const QByteArray& ifo, int pointer) { return qint64(be(ifo, pointer, 4)) * kBlock; }
-// The start of the first entry's item of the table at `at` (tables of
-// chains, of titles' parts, of maps, of menu languages).
+// The first item of the table at `at`: in a table of chains or of menu
+// languages each entry holds its item's start at +4; in a table of titles'
+// parts or of time maps each entry is the start.
 qint64 firstItem(const QByteArray& ifo, qint64 at) { return at + be(ifo, at + 12, 4); }
+qint64 firstPointed(const QByteArray& ifo, qint64 at) { return at + be(ifo, at + 8, 4); }
 qint64 firstTitleChain(const QByteArray& vts) { return firstItem(vts, table(vts, 0xCC)); }
 qint64 firstMenuChain(const QByteArray& vmg)
 {
@@ -215,10 +217,10 @@ TEST(DvdIfoCheck, DamageInEachTableTheNavigatorFollowsIsRefusedByName)
          vts + "a program chain's program map is missing)"},
         {"title chain outside the file", nullptr, "VTS_01_0", [](const QByteArray& f) { return table(f, 0xCC) + 12; },
          bytesOf({0, 0xff, 0xff, 0}), vts + "a table lies outside it)"},
-        {"part of title: chain", nullptr, "VTS_01_0", [](const QByteArray& f) { return firstItem(f, table(f, 0xC8)); },
+        {"part of title: chain", nullptr, "VTS_01_0", [](const QByteArray& f) { return firstPointed(f, table(f, 0xC8)); },
          bytesOf({0, 9}), vts + "its part-of-title table names a program chain it does not have)"},
         {"part of title: program", nullptr, "VTS_01_0",
-         [](const QByteArray& f) { return firstItem(f, table(f, 0xC8)) + 2; }, bytesOf({0, 9}),
+         [](const QByteArray& f) { return firstPointed(f, table(f, 0xC8)) + 2; }, bytesOf({0, 9}),
          vts + "its part-of-title table names a program its chain does not have)"},
         {"program map", nullptr, "VTS_01_0", [](const QByteArray& f) { return programMap(f, firstTitleChain(f)); },
          bytesOf({0x40}), vts + "a program chain's program map names a cell it does not have)"},
@@ -229,7 +231,7 @@ TEST(DvdIfoCheck, DamageInEachTableTheNavigatorFollowsIsRefusedByName)
          bytesOf({0x40}), vts + "a block of cells in a program chain is broken)"},
         {"cell block end", nullptr, "VTS_01_0", [](const QByteArray& f) { return lastCell(f, firstTitleChain(f)); },
          bytesOf({0x50}), vts + "a block of cells in a program chain is broken)"},
-        {"title map", nullptr, "VTS_01_0", [](const QByteArray& f) { return firstItem(f, table(f, 0xD4)) + 4; },
+        {"title map", nullptr, "VTS_01_0", [](const QByteArray& f) { return firstPointed(f, table(f, 0xD4)) + 4; },
          bytesOf({0, 0xff, 0xff, 0xff}), vts + "its title map points past the title's video)"},
         {"menu program map", nullptr, "VIDEO_TS", [](const QByteArray& f) { return programMap(f, firstMenuChain(f)); },
          bytesOf({0x40}), vmg + "a program chain's program map names a cell it does not have)"},
