@@ -187,7 +187,8 @@ int runGrab(const CommandLine& line, Console& console)
     if (IsDvdPath(options.video))
         return grabDvd(options, console);
     if (options.title)
-        throw KelvaraError(QStringLiteral("--title needs a DVD (a VIDEO_TS folder, its VIDEO_TS.IFO or an .iso image)"));
+        throw KelvaraError(
+            QStringLiteral("--title needs a DVD (a VIDEO_TS folder, its VIDEO_TS.IFO or an .iso image)"));
     const uint32_t frameCount = IsAviFile(options.video) ? AviVideoFrameCount(options.video) : 0;
     MediaEngine engine(nullptr, MediaEngine::Sound::Mute);
     engine.connectFile(options.video);

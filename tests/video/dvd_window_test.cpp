@@ -273,7 +273,8 @@ TEST_F(DvdWindow, DiscsThatCannotPlayGiveOneMessageAndLeaveCaptureDisabled)
         EXPECT_FALSE(window.player().connected());
     }
     // The window goes on with a good disc, and with its image.
-    for (const QString& good : {fixtures::dvdFolder() + kIfo, fixtures::makeDvdImage(fixtures::dvdFolder(), dir.file("disc.iso"))}) {
+    const QString image = fixtures::makeDvdImage(fixtures::dvdFolder(), dir.file("disc.iso"));
+    for (const QString& good : {fixtures::dvdFolder() + kIfo, image}) {
         dialogs.clear();
         open(good);
         EXPECT_TRUE(test::waitUntil([&] { return menuShown(); })) << good.toStdString();

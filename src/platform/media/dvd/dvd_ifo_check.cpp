@@ -133,7 +133,8 @@ const dvd_logger_cb kQuietReader{quietReaderLog};
 // manager) in `domain`; the title's video may span VTS_nn_1.VOB onwards.
 QString discFileName(int set, dvd_read_domain_t domain)
 {
-    const QString stem = set == 0 ? QStringLiteral("VIDEO_TS") : QStringLiteral("VTS_%1_").arg(set, 2, 10, QLatin1Char('0'));
+    const QString stem = set == 0 ? QStringLiteral("VIDEO_TS")
+                                  : QStringLiteral("VTS_%1_").arg(set, 2, 10, QLatin1Char('0'));
     switch (domain) {
     case DVD_READ_INFO_FILE:
         return stem + (set == 0 ? QStringLiteral(".IFO") : QStringLiteral("0.IFO"));
@@ -190,8 +191,9 @@ std::optional<QString> FindDamagedDvdIfo(const QString& disc)
 
 bool DvdHasVideoManager(dvd_reader_t* reader)
 {
-    return std::any_of(std::begin(kInfoDomains), std::end(kInfoDomains),
-                       [reader](dvd_read_domain_t domain) { return DvdFile(DVDOpenFile(reader, 0, domain)) != nullptr; });
+    return std::any_of(std::begin(kInfoDomains), std::end(kInfoDomains), [reader](dvd_read_domain_t domain) {
+        return DvdFile(DVDOpenFile(reader, 0, domain)) != nullptr;
+    });
 }
 
 std::optional<QString> FindTruncatedDvdFile(dvd_reader_t* reader)
