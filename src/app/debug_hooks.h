@@ -5,7 +5,7 @@
 //   --window NAME       that window by its designer name (default Form1, the
 //                       main window; also fOptions, AboutForm, form_video, fDVD, Form22,
 //                       and VideoCapForm and MotionDetForm, which their menu commands open)
-//   --dvd PATH          opens the disc at PATH (a VIDEO_TS folder or its IFO) in fDVD
+//   --dvd PATH          opens the disc at PATH (a VIDEO_TS folder, its IFO or an .iso image) in fDVD
 //   --page N            shows tab page N of that window first
 //   --select N          selects thumbnail N as the user would
 //   --demo-frames N     adds N generated frames after start-up (with --window

@@ -7,10 +7,16 @@
 TfDVD& InstallDvdWindow(TForm1& form)
 {
     auto* dvd = new TfDVD(form.frameStore(), form.dialogs(), &form);
-    form.installCommand(TForm1::Command::OpenDvd, [dvd] {
+    const auto show = [dvd] {
         dvd->show();
         dvd->raise();
         dvd->activateWindow();
-    });
+    };
+    form.installCommand(TForm1::Command::OpenDvd, show);
+    // A disc image chosen with File > Open plays in the window.
+    form.dvdOpener = [dvd, show](const QString& path) {
+        show();
+        dvd->openDisc(path);
+    };
     return *dvd;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Hooks the DVD window into the main window: created at start-up, kept for
-// the run, shown (not modal) by File > "Open DVD".
+// the run, shown (not modal) by File > "Open DVD", and playing the disc image
+// File > "Open" is given (form.dvdOpener).
 class TForm1;
 class TfDVD;
 

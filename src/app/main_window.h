@@ -61,6 +61,8 @@ public:
     QString importedGifName;
     // File > Open hands a chosen ".gif" file here (the GIF page's import).
     std::function<void(const QString& path)> gifImporter;
+    // File > Open hands a chosen DVD image (".iso") here (the DVD window).
+    std::function<void(const QString& path)> dvdOpener;
     // Sends a video or GIF to the window of its kind (installed with the video window).
     std::function<void(const QString& path)> mediaOpener;
 

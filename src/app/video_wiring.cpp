@@ -47,6 +47,10 @@ Tform_video& InstallVideoWindows(TForm1& form)
             if (form.gifImporter)
                 form.gifImporter(path);
             break;
+        case OpenTarget::DvdWindow:
+            if (form.dvdOpener)
+                form.dvdOpener(path);
+            break;
         case OpenTarget::Picture:
             break;   // the main window keeps pictures itself
         }

@@ -1,7 +1,7 @@
 #pragma once
 // Hooks the video window and File > "Open" into the main window: a chosen
-// file goes to the video window, the WMV window or the GIF import by its
-// extension.
+// file goes to the video window, the WMV window, the GIF import or the DVD
+// window by its extension.
 class TForm1;
 class Tform_video;
 

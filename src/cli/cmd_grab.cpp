@@ -174,7 +174,8 @@ int grabDvd(const GrabOptions& options, Console& console)
 {
     DvdRangeSource source(options.video, options.title.value_or(1));
     const VideoFacts video{source.duration() == 0 ? 1 : source.duration(), 0, FrameRate{}};
-    // A folder has no extension to add to its name: VIDEO_TS_00-00-01-00.bmp.
+    // A folder has no extension to add to its name: VIDEO_TS_00-00-01-00.bmp;
+    // an image is named as a file: disc_iso_00-00-01-00.bmp.
     const QFileInfo disc(options.video);
     const QString baseName = disc.isDir() ? disc.fileName() : ProposedSaveName(options.video);
     return saveRange(options, baseName, source, video, console);
@@ -186,7 +187,8 @@ int runGrab(const CommandLine& line, Console& console)
     if (IsDvdPath(options.video))
         return grabDvd(options, console);
     if (options.title)
-        throw KelvaraError(QStringLiteral("--title needs a DVD (a VIDEO_TS folder or its VIDEO_TS.IFO)"));
+        throw KelvaraError(
+            QStringLiteral("--title needs a DVD (a VIDEO_TS folder, its VIDEO_TS.IFO or an .iso image)"));
     const uint32_t frameCount = IsAviFile(options.video) ? AviVideoFrameCount(options.video) : 0;
     MediaEngine engine(nullptr, MediaEngine::Sound::Mute);
     engine.connectFile(options.video);
@@ -205,7 +207,8 @@ const CliSubcommand kGrabCommand{
     " [--format EXT] [--stamp 0..3] [--overwrite]",
     "Saves pictures of VIDEO sampled over a range, as the video window's range capture\n"
     "does in Save mode: the same positions and the same file names (base name \"movie_avi\"\n"
-    "for movie.avi, then the position text, then the extension). DVD is a VIDEO_TS folder\n"
-    "or its VIDEO_TS.IFO: times count from the start of title N, and the pictures come at\n"
-    "the display size with square pixels (4:3 PAL 768x576, 16:9 PAL 1024x576).",
+    "for movie.avi, then the position text, then the extension). DVD is a VIDEO_TS folder,\n"
+    "its VIDEO_TS.IFO or an .iso image of the disc: times count from the start of title N,\n"
+    "and the pictures come at the display size with square pixels (4:3 PAL 768x576,\n"
+    "16:9 PAL 1024x576).",
     kOptions, "grab movie.avi --out-dir frames --in 10 --out 20 --every 0.5 --format png", runGrab};

@@ -5,7 +5,7 @@
 bool IsDvdPath(const QString& path)
 {
     const QFileInfo info(path);
-    return info.isDir() || info.suffix().compare(QLatin1String("ifo"), Qt::CaseInsensitive) == 0;
+    return info.isDir() || info.suffix().compare(QLatin1String("ifo"), Qt::CaseInsensitive) == 0 || IsDvdImage(path);
 }
 
 DvdRangeSource::DvdRangeSource(const QString& path, int title) : path_(path), title_(title)

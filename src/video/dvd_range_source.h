@@ -8,7 +8,7 @@
 
 #include <memory>
 
-// Whether `path` names a DVD: a folder, or an .IFO file (any case).
+// Whether `path` names a DVD: a folder, an .IFO file or an .iso image (any case).
 bool IsDvdPath(const QString& path);
 
 class DvdRangeSource : public RangeSource {

@@ -16,7 +16,8 @@
 
 QStringList DvdOpenFilters()
 {
-    return {QStringLiteral("VIDEO_TS.IFO (VIDEO_TS.IFO video_ts.ifo)"), QStringLiteral("IFO Files (*.IFO *.ifo)")};
+    return {QStringLiteral("VIDEO_TS.IFO (VIDEO_TS.IFO video_ts.ifo)"), QStringLiteral("IFO Files (*.IFO *.ifo)"),
+            QStringLiteral("Disc images (*.iso *.ISO)")};
 }
 
 TfDVD::TfDVD(FrameSink& frames, Dialogs& dialogs, QWidget* parent)

@@ -1,5 +1,6 @@
 #pragma once
-// TfDVD, the "DVD" window: plays a DVD chosen by its VIDEO_TS.IFO, lets the
+// TfDVD, the "DVD" window: plays a DVD chosen by its VIDEO_TS.IFO (or an
+// .iso image of the disc), lets the
 // user work its menus with the mouse (or arrows and Enter) and takes the
 // picture shown into the captured frames as DVD_1, DVD_2, ... (one count for
 // the whole run). Created at start-up and kept; closing only hides it.
@@ -17,7 +18,8 @@ class QSlider;
 class QTimer;
 class QToolButton;
 
-// The open dialog's filter entries: "VIDEO_TS.IFO|VIDEO_TS.IFO|IFO Files|*.IFO".
+// The open dialog's filter entries: "VIDEO_TS.IFO|VIDEO_TS.IFO|IFO Files|*.IFO",
+// and disc images.
 QStringList DvdOpenFilters();
 
 class TfDVD : public QWidget {
@@ -27,7 +29,7 @@ public:
     ~TfDVD() override;
 
     DvdPlayer& player() { return player_; }
-    // Plays the disc of `path` (a VIDEO_TS.IFO or its folder) as Open does
+    // Plays the disc of `path` (a VIDEO_TS.IFO, its folder or an .iso image) as Open does
     // after the dialog; the message box tells when it cannot be played.
     void openDisc(const QString& path);
 

@@ -1,6 +1,7 @@
 #include "video/open_routing.h"
 
 #include "platform/image/image_file.h"
+#include "platform/media/dvd/dvd_source.h"
 
 #include <QFileInfo>
 
@@ -8,7 +9,7 @@ QStringList VideoOpenFilters()
 {
     return {
         QStringLiteral("All files (*.avi *.mpg *.mpe *.mpeg *.divx *.dat *.wmv *.asf *.mov *.gif"
-                       " *.mp4 *.m4v *.mkv *.webm *.ts *.flv)"),
+                       " *.mp4 *.m4v *.mkv *.webm *.ts *.flv *.iso)"),
         QStringLiteral("AVI files (*.avi)"),
         QStringLiteral("MPEG files (*.mpg *.mpe *.mpeg)"),
         QStringLiteral("DivX files (*.divx)"),
@@ -18,6 +19,7 @@ QStringList VideoOpenFilters()
         QStringLiteral("GIF files (*.gif)"),
         QStringLiteral("DAT files (*.dat)"),
         QStringLiteral("Other videos (*.mp4 *.m4v *.mkv *.webm *.ts *.flv)"),
+        QStringLiteral("DVD images (*.iso)"),
         QStringLiteral("Any file (*)"),
     };
 }
@@ -30,6 +32,8 @@ OpenTarget RouteOpenedFile(const QString& path)
         return OpenTarget::WmvWindow;
     if (extension == QLatin1String("gif"))
         return OpenTarget::GifImport;
+    if (IsDvdImage(path))
+        return OpenTarget::DvdWindow;
     if (ImageFile::canLoad(path))
         return OpenTarget::Picture;
     // Whatever else the media engine can open plays in the video window,

@@ -1,6 +1,7 @@
 // The capabilities hooked into the main window: the Image Editor page follows
 // the frame store, Save frames and Print become available with frames, and
 // File > Open sends each file to its window by extension.
+#include "app/dvd_wiring.h"
 #include "app/image_editor_wiring.h"
 #include "app/main_window.h"
 #include "app/video_wiring.h"
@@ -11,6 +12,7 @@
 #include "platform/image/image_file.h"
 #include "platform/settings/settings_store.h"
 #include "platform/ui/thumbnail_view.h"
+#include "video/dvd_window.h"
 #include "video/video_window.h"
 
 #include "scripted_dialogs.h"
@@ -18,6 +20,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -159,6 +162,29 @@ TEST_F(WiringTest, SaveAndPrintNeedFramesAndTheirCommands)
     dialogs.answerSaveFile(std::nullopt);
     form.commandAction(TForm1::Command::SaveFrames)->trigger();
     EXPECT_EQ(dialogs.saveRequests().size(), 1u);
+}
+
+// A DVD's disc image chosen in File > Open plays in the DVD window, which
+// says when it cannot.
+TEST_F(WiringTest, OpenSendsADiscImageToTheDvdWindow)
+{
+    Tform_video& video = InstallVideoWindows(form);
+    TfDVD& dvd = InstallDvdWindow(form);
+    const QString image = documents.file(QStringLiteral("holiday.ISO"));
+    {
+        QFile noise(image);
+        ASSERT_TRUE(noise.open(QIODevice::WriteOnly));
+        noise.write(QByteArray(64 * 1024, 'k'));
+    }
+    dialogs.answerOpenFile(image);
+    form.commandAction(TForm1::Command::OpenFile)->trigger();
+    EXPECT_EQ(form.currentSourceFile, image);
+    EXPECT_TRUE(dvd.isVisible());
+    EXPECT_FALSE(video.isVisible());
+    EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Error),
+              QStringList{image + QStringLiteral(": no DVD video in this image (VIDEO_TS.IFO is missing)")});
+    EXPECT_FALSE(dvd.player().connected());
+    dvd.close();
 }
 
 TEST_F(WiringTest, OpenRoutesByExtensionAndRemembersTheFile)

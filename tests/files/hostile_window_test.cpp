@@ -97,7 +97,7 @@ TEST_F(HostileWindow, EveryWayInNamesTheFileOnceAndCarriesOn)
         {"GIF import", {"gif"}, [](HostileWindow& w, const QString& path) { w.gifPage->importGif(path); }},
         {"AVI Creator Insert", {"bmp", "png"},
          [](HostileWindow& w, const QString& path) { w.creator->insertFiles(0, {path}); }},
-        {"DVD Open", {"ifo"}, [](HostileWindow& w, const QString& path) { w.dvd->openDisc(path); }},
+        {"DVD Open", {"ifo", "iso"}, [](HostileWindow& w, const QString& path) { w.dvd->openDisc(path); }},
     };
     int folder = 0;
     for (const Entry& entry : entries) {

@@ -3,6 +3,7 @@
 #include "../platform/media/dvd_fixtures.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -108,6 +109,90 @@ TEST(DvdGrabCli, BadTitlesAndRangesGiveOneLine)
                                          {"--title", "2", "--in", "0", "--out", "1", "--every", "1"});
     EXPECT_NE(notDvd.exitCode, 0);
     EXPECT_TRUE(notDvd.output.contains("--title needs a DVD")) << notDvd.output.toStdString();
+}
+
+// One wrong byte in a one-title disc's table of title chains (IFO and
+// backup alike) once crashed the navigator: now the disc is refused by name.
+TEST(DvdGrabCli, ADamagedTitleSetIsRefusedWithoutCrashing)
+{
+    test::ScratchDir dir;
+    const QString disc = fixtures::discWithMovedTitleChain(dir.file("disc"));
+    ASSERT_FALSE(disc.isEmpty());
+    const QString videoTs = disc + "/VIDEO_TS";
+    const test::ToolResult result =
+        grab(videoTs, dir.file("out"), {"--title", "1", "--in", "0", "--out", "0.5", "--every", "0.1"});
+    EXPECT_EQ(result.exitCode, 1) << result.output.toStdString();
+    EXPECT_TRUE(result.output.contains(
+        (videoTs + ": VTS_01_0.IFO is damaged (a program chain's program map is missing)").toUtf8()))
+        << result.output.toStdString();
+    EXPECT_TRUE(listed(dir.file("out")).isEmpty());
+}
+
+// An .iso image of the disc is read through libdvdread's own file access:
+// the same pictures as from its folder, named after the image.
+TEST(DvdGrabCli, AnImageGrabsTheSamePicturesAsItsFolder)
+{
+    test::ScratchDir dir;
+    const QString image = fixtures::makeDvdImage(fixtures::dvdFolder(), dir.file("Disc.ISO"));
+    ASSERT_FALSE(image.isEmpty());
+    const QStringList arguments{"--title", "2", "--in", "0.1", "--out", "2.9", "--every", "0.9"};
+    const test::ToolResult fromFolder = grab(fixtures::dvdFolder() + "/VIDEO_TS", dir.file("folder"), arguments);
+    const test::ToolResult fromImage = grab(image, dir.file("image"), arguments);
+    ASSERT_EQ(fromFolder.exitCode, 0) << fromFolder.output.toStdString();
+    ASSERT_EQ(fromImage.exitCode, 0) << fromImage.output.toStdString();
+    const QStringList names = listed(dir.file("image"));
+    ASSERT_EQ(names, (QStringList{"Disc_ISO_00-00-00-10.bmp", "Disc_ISO_00-00-01-00.bmp", "Disc_ISO_00-00-01-90.bmp",
+                                  "Disc_ISO_00-00-02-80.bmp"}));
+    const QStringList folderNames = listed(dir.file("folder"));
+    const std::vector<int> frames{2, 25, 47, 70};
+    ASSERT_EQ(folderNames.size(), names.size());
+    for (int i = 0; i < names.size(); ++i) {
+        const QImage expected(dir.file("folder/" + folderNames[i]));
+        EXPECT_EQ(test::imageDifference(expected, QImage(dir.file("image/" + names[i]))), "") << names[i].toStdString();
+        EXPECT_EQ(fixtures::frameIndexOf(expected), fixtures::kDvdTitleTwoOffset + frames[size_t(i)]);
+    }
+}
+
+TEST(DvdGrabCli, TruncatedAndNonDvdImagesAreRefusedByName)
+{
+    test::ScratchDir dir;
+    const QString image = fixtures::makeDvdImage(fixtures::dvdFolder(), dir.file("disc.iso"));
+    ASSERT_FALSE(image.isEmpty());
+    QFile file(image);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray whole = file.readAll();
+    ASSERT_TRUE(QDir().mkpath(dir.file("data")));
+    QFile text(dir.file("data/notes.txt"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly) && text.write("no video here\n") > 0);
+    text.close();
+    const QString dataImage = dir.file("data.iso");
+    ASSERT_EQ(test::runTool("genisoimage", {"-quiet", "-o", dataImage, dir.file("data")}).exitCode, 0);
+
+    const QString noVideo = QStringLiteral("no DVD video in this image (VIDEO_TS.IFO is missing)");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString reason;
+    } cases[] = {
+        {"truncated.iso", whole.left(whole.size() * 2 / 3), QStringLiteral("the image is truncated (")},
+        {"head.iso", whole.left(64 * 1024), noVideo},
+        {"empty.iso", QByteArray(), noVideo},
+        {"noise.iso", QByteArray(1 << 20, 'k'), noVideo},
+        {"data.iso", QByteArray(), noVideo},
+        {"missing.iso", QByteArray(), QStringLiteral("No such file or directory")},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir.file(c.name);
+        if (!QFile::exists(path) && QLatin1String(c.name) != QLatin1String("missing.iso")) {
+            QFile out(path);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(c.bytes);
+        }
+        const test::ToolResult result = grab(path, dir.file("out"), {"--in", "0", "--out", "1", "--every", "0.5"});
+        EXPECT_EQ(result.exitCode, 1) << c.name << ": " << result.output.toStdString();
+        EXPECT_TRUE(result.output.contains((path + ": " + c.reason).toUtf8())) << result.output.toStdString();
+        EXPECT_TRUE(listed(dir.file("out")).isEmpty());
+    }
 }
 
 } // namespace

@@ -247,7 +247,16 @@ TEST_F(DvdWindow, DiscsThatCannotPlayGiveOneMessageAndLeaveCaptureDisabled)
     const QString loopingTitleSetMenus = fixtures::dvdVariantFolder("loop-vtsm") + kIfo;
     const QString loopingTitle = fixtures::dvdVariantFolder("loop-title") + kIfo;
     const QString loops = QStringLiteral(": the disc's menus only jump to one another and never show a picture");
+    const QString movedChain = fixtures::discWithMovedTitleChain(dir.file("moved")) + kIfo;
+    const QString noise = dir.file("noise.iso");
+    {
+        QFile image(noise);
+        ASSERT_TRUE(image.open(QIODevice::WriteOnly));
+        image.write(QByteArray(1 << 20, 'k'));
+    }
     const std::pair<QString, QString> cases[] = {
+        {movedChain, movedChain + ": VTS_01_0.IFO is damaged (a program chain's program map is missing)"},
+        {noise, noise + ": no DVD video in this image (VIDEO_TS.IFO is missing)"},
         {missing, missing + ": no DVD video here (VIDEO_TS.IFO is missing)"},
         {damaged, damaged + ": the disc's video cannot be read (damaged or protected)"},
         {looping, looping + loops},
@@ -263,11 +272,16 @@ TEST_F(DvdWindow, DiscsThatCannotPlayGiveOneMessageAndLeaveCaptureDisabled)
         EXPECT_FALSE(control<QPushButton>("btCapture")->isEnabled());
         EXPECT_FALSE(window.player().connected());
     }
-    // The window goes on with a good disc.
-    dialogs.clear();
-    open(fixtures::dvdFolder() + kIfo);
-    EXPECT_TRUE(test::waitUntil([&] { return menuShown(); }));
-    EXPECT_TRUE(dialogs.texts(ScriptedDialogs::Kind::Error).isEmpty());
+    // The window goes on with a good disc, and with its image.
+    const QString image = fixtures::makeDvdImage(fixtures::dvdFolder(), dir.file("disc.iso"));
+    for (const QString& good : {fixtures::dvdFolder() + kIfo, image}) {
+        dialogs.clear();
+        open(good);
+        EXPECT_TRUE(test::waitUntil([&] { return menuShown(); })) << good.toStdString();
+        EXPECT_TRUE(dialogs.texts(ScriptedDialogs::Kind::Error).isEmpty());
+        EXPECT_TRUE(control<QPushButton>("btCapture")->isEnabled());
+    }
+    EXPECT_TRUE(DvdOpenFilters().last().contains(QStringLiteral("*.iso")));
 }
 
 } // namespace

@@ -553,13 +553,17 @@ TEST(OpenRouting, GoesByTheLowerCasedExtension)
     EXPECT_EQ(RouteOpenedFile("a.VOB"), OpenTarget::WmvWindow);
     EXPECT_EQ(RouteOpenedFile("a.mov"), OpenTarget::WmvWindow);
     EXPECT_EQ(RouteOpenedFile("a.gif"), OpenTarget::GifImport);
+    EXPECT_EQ(RouteOpenedFile("/d/disc.iso"), OpenTarget::DvdWindow);
+    EXPECT_EQ(RouteOpenedFile("DISC.ISO"), OpenTarget::DvdWindow);
     for (const char* picture : {"a.PNG", "a.jpg", "/p/a.bmp", "a.tiff"})
         EXPECT_EQ(RouteOpenedFile(QString::fromLatin1(picture)), OpenTarget::Picture) << picture;
     for (const char* other : {"a.mp4", "a.M4V", "a.mkv", "a.webm", "a.ts", "a.flv", "no-extension"})
         EXPECT_EQ(RouteOpenedFile(QString::fromLatin1(other)), OpenTarget::VideoWindow) << other;
     const QStringList filters = VideoOpenFilters();
-    EXPECT_EQ(filters.size(), 11);
-    EXPECT_TRUE(filters.first().contains(QStringLiteral("*.mp4"))) << filters.first().toStdString();
+    EXPECT_EQ(filters.size(), 12);
+    for (const char* pattern : {"*.mp4", "*.iso"})
+        EXPECT_TRUE(filters.first().contains(QLatin1String(pattern))) << filters.first().toStdString();
+    EXPECT_TRUE(filters.contains(QStringLiteral("DVD images (*.iso)")));
     EXPECT_EQ(filters.last(), QStringLiteral("Any file (*)"));
 }
 

@@ -36,15 +36,49 @@ inline QString dvdVariantFolder(const char* name)
     return dvdFolder() + QStringLiteral("-") + QLatin1String(name);
 }
 
-// A copy of the disc's VIDEO_TS folder inside `dir`, to be damaged by a test.
-inline QString copyDvd(const QString& dir)
+// A copy of the VIDEO_TS folder of the disc in `disc` (default: the menu
+// disc) inside `dir`, to be damaged by a test.
+inline QString copyDvd(const QString& dir, const QString& disc = dvdFolder())
 {
-    const QString source = dvdFolder() + QStringLiteral("/VIDEO_TS");
+    const QString source = disc + QStringLiteral("/VIDEO_TS");
     const QString target = dir + QStringLiteral("/VIDEO_TS");
     QDir().mkpath(target);
     for (const QString& name : QDir(source).entryList(QDir::Files))
         QFile::copy(source + QLatin1Char('/') + name, target + QLatin1Char('/') + name);
     return target;
+}
+
+// Writes `bytes` at `offset` into both NAME.IFO and its backup NAME.BUP in
+// `videoTs` (damage in one only would be mended by the other).
+inline bool damageIfo(const QString& videoTs, const QString& name, qint64 offset, const QByteArray& bytes)
+{
+    for (const char* extension : {".IFO", ".BUP"}) {
+        QFile file(videoTs + QLatin1Char('/') + name + QLatin1String(extension));
+        if (!file.open(QIODevice::ReadWrite) || !file.seek(offset) || file.write(bytes) != bytes.size())
+            return false;
+    }
+    return true;
+}
+
+// The one-title disc ("wide" variant) with the first title chain's start
+// moved to byte 0xF3 of its table (byte 0x100f of VTS_01_0.IFO and .BUP): the
+// chain libdvdread then reads has programs but no program map, which
+// libdvdnav follows. Returns the folder holding VIDEO_TS.
+inline QString discWithMovedTitleChain(const QString& dir)
+{
+    const QString videoTs = copyDvd(dir, dvdVariantFolder("wide"));
+    return damageIfo(videoTs, QStringLiteral("VTS_01_0"), 0x100f, QByteArray(1, char(0xf3))) ? dir : QString();
+}
+
+// An ISO 9660/UDF image of the disc in `disc` (a folder holding VIDEO_TS),
+// as a DVD is mastered; empty when the image cannot be made.
+inline QString makeDvdImage(const QString& disc, const QString& image)
+{
+    QFile::remove(image);
+    const test::ToolResult made = test::runTool(QStringLiteral("genisoimage"),
+                                                {QStringLiteral("-quiet"), QStringLiteral("-dvd-video"),
+                                                 QStringLiteral("-o"), image, disc});
+    return made.exitCode == 0 ? image : QString();
 }
 
 } // namespace fixtures

@@ -59,12 +59,14 @@ using Ifo = std::unique_ptr<ifo_handle_t, IfoCloser>;
 
 constexpr auto kMenusLoop = "the disc's menus only jump to one another and never show a picture";
 
-// The folder holding VIDEO_TS.IFO for a chosen folder or file: the chosen
-// disc is the one played, whichever other copies exist.
-QString discFolder(const QString& path)
+// What libdvdread opens for a chosen folder, file or image: the image
+// itself, else the folder holding VIDEO_TS.IFO (the chosen folder, or the
+// chosen file's own), so the disc chosen is the one played, whichever other
+// copies exist.
+QString discLocation(const QString& path)
 {
     const QFileInfo info(path);
-    return info.isDir() ? info.absoluteFilePath() : info.absolutePath();
+    return info.isDir() || IsDvdImage(path) ? info.absoluteFilePath() : info.absolutePath();
 }
 
 bool hasVideoManager(const QString& folder)
@@ -116,6 +118,11 @@ bool discontinuous(int64_t previous, int64_t next)
 
 } // namespace
 
+bool IsDvdImage(const QString& path)
+{
+    return QFileInfo(path).suffix().compare(QLatin1String("iso"), Qt::CaseInsensitive) == 0;
+}
+
 QSize DvdDisplaySize(int nativeHeight, bool wide)
 {
     return wide ? QSize((nativeHeight * 16 + 8) / 9, nativeHeight) : QSize(nativeHeight * 4 / 3, nativeHeight);
@@ -125,18 +132,16 @@ class DvdSource::Impl {
 public:
     explicit Impl(const QString& path) : path_(path)
     {
-        const QString folder = discFolder(path);
-        if (!QFileInfo(folder).isDir() || !hasVideoManager(folder))
-            fail(QStringLiteral("no DVD video here (VIDEO_TS.IFO is missing)"));
-        requireRegularDiscFiles(folder);
-        if (const std::optional<QString> damaged = FindDamagedDvdIfo(folder))
-            fail(*damaged + QStringLiteral(" is damaged (a table lies outside it)"));
-        checkVideoManager(folder);
+        const QString disc = discLocation(path);
+        openReader(disc);
+        if (const std::optional<QString> damage = FindDamagedDvdIfo(reader_.get()))
+            fail(*damage);
+        readInformation();
         // The navigator would follow such menus inside one call, for ever.
         if (menuGraph_->startTraps())
             fail(QString::fromLatin1(kMenusLoop));
         dvdnav_t* opened = nullptr;
-        if (dvdnav_open2(&opened, nullptr, &kQuietNavigator, QFile::encodeName(folder).constData())
+        if (dvdnav_open2(&opened, nullptr, &kQuietNavigator, QFile::encodeName(disc).constData())
             != DVDNAV_STATUS_OK)
             fail(QStringLiteral("the disc's navigation data cannot be read"));
         navigator_.reset(opened);
@@ -321,12 +326,33 @@ public:
     }
 
 private:
-    // Reads the video manager (kept for the menu graph, which points into it).
-    void checkVideoManager(const QString& folder)
+    // Opens the disc for libdvdread: a folder with VIDEO_TS.IFO, or an image
+    // holding one, whose files are all there.
+    void openReader(const QString& disc)
     {
-        reader_.reset(DVDOpen2(nullptr, &kQuietReader, QFile::encodeName(folder).constData()));
+        const bool image = IsDvdImage(disc);
+        if (image)
+            RequireRegularFile(path_);
+        else if (!QFileInfo(disc).isDir() || !hasVideoManager(disc))
+            fail(QStringLiteral("no DVD video here (VIDEO_TS.IFO is missing)"));
+        else
+            requireRegularDiscFiles(disc);
+        reader_.reset(DVDOpen2(nullptr, &kQuietReader, QFile::encodeName(disc).constData()));
         if (!reader_)
             fail(QStringLiteral("the disc cannot be read"));
+        if (!image)
+            return;
+        if (!DvdHasVideoManager(reader_.get()))
+            fail(QStringLiteral("no DVD video in this image (VIDEO_TS.IFO is missing)"));
+        if (const std::optional<QString> truncated = FindTruncatedDvdFile(reader_.get()))
+            fail(*truncated);
+    }
+
+    // Reads the video manager and the title sets it names (kept for the menu
+    // graph, which points into them), and refuses tables that would lead the
+    // navigator astray.
+    void readInformation()
+    {
         // ifoOpen falls back to VIDEO_TS.BUP by itself when the IFO is damaged.
         manager_.reset(ifoOpen(reader_.get(), 0));
         if (!manager_)
@@ -341,6 +367,8 @@ private:
                 fail(QStringLiteral("VTS_%1_0.IFO is damaged and so is its backup VTS_%1_0.BUP")
                          .arg(set, 2, 10, QLatin1Char('0')));
         }
+        if (const std::optional<QString> damage = FindDvdNavigationDamage(*manager_, titleSets))
+            fail(*damage);
         menuGraph_.emplace(*manager_, titleSets);
     }
 

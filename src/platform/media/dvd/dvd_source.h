@@ -1,9 +1,10 @@
 #pragma once
-// DvdSource: one DVD (a VIDEO_TS folder, or a file in it) played through
-// libdvdnav's navigator. The navigator's blocks go to libavformat's MPEG
-// program-stream demuxer; MPEG-2 video and the subpicture stream are decoded
-// with libavcodec, and the menu's subpicture with its highlighted button is
-// drawn over the picture. Driven from one thread at a time; not thread-safe.
+// DvdSource: one DVD (a VIDEO_TS folder, a file in it, or an .iso image of
+// the disc) played through libdvdnav's navigator. The navigator's blocks go
+// to libavformat's MPEG program-stream demuxer; MPEG-2 video and the
+// subpicture stream are decoded with libavcodec, and the menu's subpicture
+// with its highlighted button is drawn over the picture. Driven from one
+// thread at a time; not thread-safe.
 //
 // Pictures come at the disc's display size with square pixels: a 4:3 PAL
 // picture is 768 x 576, a 16:9 one 1024 x 576 (NTSC 640 x 480 / 854 x 480).
@@ -25,6 +26,9 @@
 // menu that jumps to itself, a disc of nothing but navigation).
 constexpr int64_t kMaxDvdCallsWithoutPicture = 200'000;
 
+// Whether `path` names a disc image: an .iso file (any case).
+bool IsDvdImage(const QString& path);
+
 // The display size of a picture `nativeHeight` rows high: 4:3, or 16:9 when `wide`.
 QSize DvdDisplaySize(int nativeHeight, bool wide);
 
@@ -44,7 +48,8 @@ public:
 class DvdSource {
 public:
     // Opens the disc and starts its first-play program (usually the start-up
-    // menu). Throws when no disc is there, its IFO and BUP are damaged, its
+    // menu). Throws when no disc is there (or the image is truncated), its
+    // information files are damaged (see dvd_ifo_check.h), its
     // start-up menus only jump to one another, or the navigator refuses it.
     explicit DvdSource(const QString& path);
     ~DvdSource();

@@ -1,6 +1,9 @@
-// The check of a DVD's information files for program chains or command lists
+// The check of a DVD's information files: program chains or command lists
 // outside their file (on which libdvdread or libdvdnav crash), on small
-// synthetic IFO files: one chain in each place libdvdread reads chains from.
+// synthetic IFO files with one chain in each place libdvdread reads chains
+// from; and numbers libdvdnav follows unchecked, on authored discs with one
+// table damaged.
+#include "../dvd_fixtures.h"
 #include "platform/error.h"
 #include "platform/media/dvd/dvd_ifo_check.h"
 #include "platform/media/dvd/dvd_source.h"
@@ -8,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -150,14 +154,124 @@ TEST(DvdIfoCheck, TheDvdSourceRefusesADamagedFileByName)
     write(QStringLiteral("VIDEO_TS.IFO"), ifoWithChain(Place::FirstPlay, 1));
     write(QStringLiteral("vts_01_0.bup"), ifoWithChain(Place::Title, 0xffff));   // any case, backups too
 
-    EXPECT_EQ(FindDamagedDvdIfo(folder), QStringLiteral("vts_01_0.bup"));
-    EXPECT_EQ(FindDamagedDvdIfo(dir.path()), QStringLiteral("vts_01_0.bup"));
-    try {
-        DvdSource source(dir.path());
-        FAIL() << "a disc with a damaged information file was opened";
-    } catch (const KelvaraError& error) {
-        EXPECT_EQ(error.message(),
-                  dir.path() + QStringLiteral(": vts_01_0.bup is damaged (a table lies outside it)"));
+    const QString reason = QStringLiteral("VTS_01_0.BUP is damaged (a table lies outside it)");
+    EXPECT_EQ(FindDamagedDvdIfo(folder), reason);
+    EXPECT_EQ(FindDamagedDvdIfo(dir.path()), reason);
+    EXPECT_EQ(test::errorOf([&] { DvdSource source(dir.path()); }), dir.path() + QStringLiteral(": ") + reason);
+}
+
+// -- authored discs with one table damaged -------------------------------------
+
+uint32_t be(const QByteArray& bytes, qint64 at, int size)
+{
+    uint32_t value = 0;
+    for (int i = 0; i < size; ++i)
+        value = value << 8 | uint8_t(bytes.at(at + i));
+    return value;
+}
+
+// Where things are in an information file, found through its pointers.
+qint64 table(const QByteArray& ifo, int pointer) { return qint64(be(ifo, pointer, 4)) * kBlock; }
+// The first item of the table at `at`: in a table of chains or of menu
+// languages each entry holds its item's start at +4; in a table of titles'
+// parts or of time maps each entry is the start.
+qint64 firstItem(const QByteArray& ifo, qint64 at) { return at + be(ifo, at + 12, 4); }
+qint64 firstPointed(const QByteArray& ifo, qint64 at) { return at + be(ifo, at + 8, 4); }
+qint64 firstTitleChain(const QByteArray& vts) { return firstItem(vts, table(vts, 0xCC)); }
+qint64 firstMenuChain(const QByteArray& vmg)
+{
+    const qint64 units = table(vmg, 0xC8);
+    return firstItem(vmg, units + be(vmg, units + 12, 4));
+}
+qint64 programMap(const QByteArray& ifo, qint64 chain) { return chain + be(ifo, chain + 0xE6, 2); }
+qint64 lastCell(const QByteArray& ifo, qint64 chain)
+{
+    return chain + be(ifo, chain + 0xE8, 2) + (uint8_t(ifo.at(chain + 3)) - 1) * 24;
+}
+
+QByteArray bytesOf(std::initializer_list<int> values)
+{
+    QByteArray bytes;
+    for (const int value : values)
+        bytes.append(char(value));
+    return bytes;
+}
+
+// Every table libdvdnav follows, damaged in turn in IFO and backup alike:
+// the disc is refused by name and cause before the navigator sees it (a
+// damaged disc that got through would crash this test).
+TEST(DvdIfoCheck, DamageInEachTableTheNavigatorFollowsIsRefusedByName)
+{
+    struct Case {
+        const char* name;
+        const char* disc;   // a variant of the test disc, nullptr: the menu disc
+        const char* file;   // VIDEO_TS or VTS_01_0
+        std::function<qint64(const QByteArray&)> where;
+        QByteArray bytes;
+        QString reason;
+    };
+    const QString vts = QStringLiteral("VTS_01_0.IFO is damaged (");
+    const QString vmg = QStringLiteral("VIDEO_TS.IFO is damaged (");
+    const Case cases[] = {
+        {"title chain moved", "wide", "VTS_01_0", [](const QByteArray&) { return 0x100f; }, bytesOf({0xf3}),
+         vts + "a program chain's program map is missing)"},
+        {"title chain outside the file", nullptr, "VTS_01_0", [](const QByteArray& f) { return table(f, 0xCC) + 12; },
+         bytesOf({0, 0xff, 0xff, 0}), vts + "a table lies outside it)"},
+        {"part of title: chain", nullptr, "VTS_01_0",
+         [](const QByteArray& f) { return firstPointed(f, table(f, 0xC8)); }, bytesOf({0, 9}),
+         vts + "its part-of-title table names a program chain it does not have)"},
+        {"part of title: program", nullptr, "VTS_01_0",
+         [](const QByteArray& f) { return firstPointed(f, table(f, 0xC8)) + 2; }, bytesOf({0, 9}),
+         vts + "its part-of-title table names a program its chain does not have)"},
+        {"program map", nullptr, "VTS_01_0", [](const QByteArray& f) { return programMap(f, firstTitleChain(f)); },
+         bytesOf({0x40}), vts + "a program chain's program map names a cell it does not have)"},
+        {"cell table", nullptr, "VTS_01_0", [](const QByteArray& f) { return firstTitleChain(f) + 0xE8; },
+         bytesOf({0, 0}), vts + "a program chain's cell table is missing)"},
+        // The first cell of a block: of no kind, or of angles without a last cell.
+        {"cell block kind", nullptr, "VTS_01_0", [](const QByteArray& f) { return lastCell(f, firstTitleChain(f)); },
+         bytesOf({0x40}), vts + "a block of cells in a program chain is broken)"},
+        {"cell block end", nullptr, "VTS_01_0", [](const QByteArray& f) { return lastCell(f, firstTitleChain(f)); },
+         bytesOf({0x50}), vts + "a block of cells in a program chain is broken)"},
+        {"title map", nullptr, "VTS_01_0", [](const QByteArray& f) { return firstPointed(f, table(f, 0xD4)) + 4; },
+         bytesOf({0, 0xff, 0xff, 0xff}), vts + "its title map points past the title's video)"},
+        {"menu program map", nullptr, "VIDEO_TS", [](const QByteArray& f) { return programMap(f, firstMenuChain(f)); },
+         bytesOf({0x40}), vmg + "a program chain's program map names a cell it does not have)"},
+        {"title: title set", nullptr, "VIDEO_TS", [](const QByteArray& f) { return table(f, 0xC4) + 8 + 6; },
+         bytesOf({2}), vmg + "its title table names a title set the disc does not have)"},
+        {"title: title of the set", nullptr, "VIDEO_TS", [](const QByteArray& f) { return table(f, 0xC4) + 8 + 7; },
+         bytesOf({5}), vmg + "its title table names a title its title set does not have)"},
+        {"title: chapters", nullptr, "VIDEO_TS", [](const QByteArray& f) { return table(f, 0xC4) + 8 + 2; },
+         bytesOf({0, 4}), vmg + "its title table gives a title more chapters than its title set lists)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ScratchDir dir;
+        const QString videoTs = fixtures::copyDvd(dir.path(), c.disc ? fixtures::dvdVariantFolder(c.disc)
+                                                                     : fixtures::dvdFolder());
+        QFile ifo(videoTs + u'/' + QLatin1String(c.file) + QStringLiteral(".IFO"));
+        ASSERT_TRUE(ifo.open(QIODevice::ReadOnly));
+        const QByteArray original = ifo.readAll();
+        ifo.close();
+        const qint64 at = c.where(original);
+        ASSERT_GT(at, 0);
+        ASSERT_LE(at + c.bytes.size(), original.size());
+        ASSERT_NE(original.mid(at, c.bytes.size()), c.bytes) << "the case changes nothing";
+        ASSERT_TRUE(fixtures::damageIfo(videoTs, QLatin1String(c.file), at, c.bytes));
+        for (const QString& path : {dir.path(), videoTs + QStringLiteral("/VIDEO_TS.IFO")})
+            EXPECT_EQ(test::errorOf([&] { DvdSource source(path); }), path + QStringLiteral(": ") + c.reason);
+    }
+}
+
+// The undamaged discs pass both checks, menus, titles and title maps alike
+// (the looping ones are refused later, for their loops).
+TEST(DvdIfoCheck, AuthoredDiscsPass)
+{
+    const QString loops = QStringLiteral(": the disc's menus only jump to one another and never show a picture");
+    for (const char* variant : {"", "ntsc", "wide", "ntsc-wide", "loop", "loop-vtsm", "loop-title"}) {
+        const QString disc = *variant ? fixtures::dvdVariantFolder(variant) : fixtures::dvdFolder();
+        EXPECT_EQ(FindDamagedDvdIfo(disc), std::nullopt) << variant;
+        const QString error = test::errorOf([&] { DvdSource source(disc); });
+        EXPECT_TRUE(error.isEmpty() || error == disc + loops) << error.toStdString();
     }
 }
 
