@@ -26,11 +26,12 @@ AviStreamHeader headerOf(const AviVideoFormat& format, bool compressed)
 // Opens the encoder for format.code with the settings chosen for it; 0 or an error.
 int openEncoder(DibEncoder& encoder, const AviVideoFormat& format)
 {
-    const std::optional<Compressor> compressor = LocateCompressor(format.code, format.layout);
+    const CompressorTarget target{format.layout, format.frameTime, format.timeUnits, format.quality};
+    const std::optional<Compressor> compressor = LocateCompressor(format.code, target);
     if (!compressor)
         return AVERROR_ENCODER_NOT_FOUND;
-    EncoderSetup setup{format.layout, format.frameTime, format.keyFrameEvery(), format.quality, {}};
-    setup.timeUnits = format.timeUnits;
+    EncoderSetup setup = MakeEncoderSetup(compressor->codec, format.layout, format.frameTime, format.timeUnits,
+                                          format.quality, target.container);
     const auto chosen = format.settings.find(compressor->encoderName());
     if (chosen != format.settings.end())
         setup.settings = chosen->second;
