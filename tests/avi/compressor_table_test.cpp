@@ -5,12 +5,13 @@
 #include "platform/media/output/container_video_file.h"
 #include "test_support.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace {
 
-constexpr int kFrames = 3;
+constexpr int kFrames = 2;   // a key frame and one that may depend on it
 
 struct Target {
     int width;
@@ -58,23 +59,31 @@ QString writeShow(const Target& t, const QString& code, const QString& path, con
     });
 }
 
-// How the ffmpeg tool reads the file: the frames it decodes, or its complaint.
-QString decodeProblem(const QString& path)
+// Decodes every file with one run of the ffmpeg tool (one run per file
+// would cost more than the writing) and returns, per file, the frames it
+// decoded; `complaints` gets every line the tool printed, which names the
+// decoder that complained.
+std::vector<int> decodedFrames(const QStringList& files, const QString& folder, QString& complaints)
 {
-    const test::ToolResult result =
-        test::runTool(QStringLiteral("ffmpeg"), {"-nostdin", "-v", "error", "-xerror", "-i", path, "-f", "framecrc", "-"});
-    const QList<QByteArray> lines = result.output.split('\n');
-    int frames = 0;
-    QByteArray complaints;
-    for (const QByteArray& line : lines) {
-        if (line.startsWith("0,"))
-            ++frames;
-        else if (!line.isEmpty() && !line.startsWith('#'))
-            complaints += line + ' ';
+    QStringList arguments{"-nostdin", "-v", "error"};
+    for (const QString& file : files)
+        arguments << "-i" << file;
+    for (int i = 0; i < files.size(); ++i)
+        arguments << "-map" << QStringLiteral("%1:v").arg(i) << "-f" << "framecrc" << QStringLiteral("%1/%2.crc").arg(folder).arg(i);
+    const test::ToolResult result = test::runTool(QStringLiteral("ffmpeg"), arguments);
+    complaints = QString::fromUtf8(result.output).trimmed();
+    if (result.exitCode != 0)
+        complaints += QStringLiteral(" (exit %1)").arg(result.exitCode);
+    std::vector<int> frames;
+    for (int i = 0; i < files.size(); ++i) {
+        QFile crc(QStringLiteral("%1/%2.crc").arg(folder).arg(i));
+        int count = 0;
+        if (crc.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : crc.readAll().split('\n'))
+                count += line.startsWith("0,") ? 1 : 0;
+        frames.push_back(count);
     }
-    if (result.exitCode != 0 || !complaints.isEmpty())
-        return QStringLiteral("exit %1: %2").arg(result.exitCode).arg(QString::fromUtf8(complaints));
-    return frames == kFrames ? QString() : QStringLiteral("%1 of %2 frames decoded").arg(frames).arg(kFrames);
+    return frames;
 }
 
 class CompressorTable : public ::testing::TestWithParam<Target> {};
@@ -85,14 +94,18 @@ TEST_P(CompressorTable, EveryListedCompressorWritesWhatFfmpegDecodes)
     const std::vector<Compressor> listed = AvailableCompressors(compressorTarget(t));
     ASSERT_FALSE(listed.empty());
     test::ScratchDir dir;
+    QStringList files;
     for (const Compressor& compressor : listed) {
-        const QString code = FourCCText(compressor.fourCC);
         const QString path = dir.file(QStringLiteral("%1.%2").arg(compressor.encoderName(), t.suffix));
-        SCOPED_TRACE(compressor.entry().toStdString());
-        ASSERT_EQ(writeShow(t, code, path, path + QStringLiteral(".part")), "");
-        EXPECT_EQ(decodeProblem(path), "");
-        QFile::remove(path);
+        EXPECT_EQ(writeShow(t, FourCCText(compressor.fourCC), path, path + QStringLiteral(".part")).toStdString(), "")
+            << compressor.entry().toStdString();
+        files << path;
     }
+    QString complaints;
+    const std::vector<int> frames = decodedFrames(files, dir.path(), complaints);
+    EXPECT_EQ(complaints.toStdString(), "");
+    for (size_t i = 0; i < listed.size(); ++i)
+        EXPECT_EQ(frames[i], kFrames) << listed[i].entry().toStdString();
 }
 
 // Sides that are not multiples of 16 (nor of 8) and the rates of the AVI
@@ -108,31 +121,32 @@ INSTANTIATE_TEST_SUITE_P(SizesRatesContainers, CompressorTable,
                                   + "fps_" + t.suffix + "_q" + std::to_string(t.quality);
                          });
 
-bool listedAs(const Target& t, const char* entry)
+bool listedAs(const Target& t, const char* entry, CompressorProbeCache& cache)
 {
-    const QStringList entries = CompressorListEntries(compressorTarget(t));
+    const QStringList entries = CompressorListEntries(compressorTarget(t), &cache);
     return entries.contains(QLatin1String(entry));
 }
 
 TEST(CompressorTableRefusals, CompressorsFollowTheSizeRateAndContainerAndSayWhyNot)
 {
-    // MPEG-1 and -2 take only their standard rates: 16 fps is 1000/63 in the file.
-    EXPECT_TRUE(listedAs({100, 100, 25, "avi", 8000}, "mpg1 mpeg1video"));
-    EXPECT_FALSE(listedAs({100, 100, 16, "avi", 8000}, "mpg1 mpeg1video"));
-    EXPECT_EQ(CompressorRefusalMessage("mpg2", compressorTarget({100, 100, 16, "avi", 8000})),
-              "mpg2 cannot write 100×100 at 16 fps: MPEG-1/2 does not support 1000/63 fps");
+    CompressorProbeCache cache;
+    // MPEG-1 and -2 take only their standard rates: 16 fps is 62 ms a frame in the file.
+    EXPECT_TRUE(listedAs({100, 100, 25, "avi", 8000}, "mpg1 mpeg1video", cache));
+    EXPECT_FALSE(listedAs({100, 100, 16, "avi", 8000}, "mpg1 mpeg1video", cache));
+    EXPECT_EQ(CompressorRefusalMessage("mpg2", compressorTarget({100, 100, 16, "avi", 8000})).toStdString(),
+              "mpg2 cannot write 100×100 at 16 fps: MPEG-1/2 does not support 500/31 fps");
     // AMV wants sides that are multiples of 16.
-    EXPECT_TRUE(listedAs({96, 96, 16, "avi", 8000}, "AMVF amv"));
-    EXPECT_FALSE(listedAs({100, 100, 16, "avi", 8000}, "AMVF amv"));
+    EXPECT_TRUE(listedAs({96, 96, 16, "avi", 8000}, "AMVF amv", cache));
+    EXPECT_FALSE(listedAs({100, 100, 16, "avi", 8000}, "AMVF amv", cache));
     // Ut Video and SpeedHQ store under the FourCC of the chroma they write.
-    EXPECT_TRUE(listedAs({100, 100, 16, "avi", 8000}, "ULRG utvideo"));
-    EXPECT_TRUE(listedAs({96, 96, 16, "avi", 8000}, "SHQ4 speedhq"));
-    EXPECT_FALSE(listedAs({362, 202, 16, "avi", 8000}, "SHQ4 speedhq")) << "FFmpeg decodes no SpeedHQ of that width";
+    EXPECT_TRUE(listedAs({100, 100, 16, "avi", 8000}, "ULRG utvideo", cache));
+    EXPECT_TRUE(listedAs({96, 96, 16, "avi", 8000}, "SHQ4 speedhq", cache));
+    EXPECT_FALSE(listedAs({362, 202, 16, "avi", 8000}, "SHQ4 speedhq", cache)) << "FFmpeg decodes no SpeedHQ of that width";
     // VP8 at every quality; MJPEG in MP4.
     for (uint32_t quality : {0u, 5000u, 10000u})
-        EXPECT_TRUE(listedAs({100, 100, 16, "avi", quality}, "VP80 libvpx")) << quality;
-    EXPECT_TRUE(listedAs({100, 100, 16, "mp4", 8000}, "MJPG mjpeg"));
-    EXPECT_FALSE(listedAs({100, 100, 16, "mp4", 8000}, "HFYU huffyuv")) << "an MP4 file cannot hold HuffYUV";
+        EXPECT_TRUE(listedAs({100, 100, 16, "avi", quality}, "VP80 libvpx", cache)) << quality;
+    EXPECT_TRUE(listedAs({100, 100, 16, "mp4", 8000}, "MJPG mjpeg", cache));
+    EXPECT_FALSE(listedAs({100, 100, 16, "mp4", 8000}, "HFYU huffyuv", cache)) << "an MP4 file cannot hold HuffYUV";
 }
 
 TEST(CompressorTableRefusals, TheCliNamesTheCauseOfARefusedCodec)
@@ -144,8 +158,8 @@ TEST(CompressorTableRefusals, TheCliNamesTheCauseOfARefusedCodec)
     const test::ToolResult result = test::runTool(
         test::cliPath(), {"avi", slide, "--out", out, "--size", "100x100", "--codec", "mpg1", "--duration", "0.5"});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(QString::fromUtf8(result.output), "kelvara-cli: " + out
-                  + ": mpg1 cannot write 100×100 at 16 fps: MPEG-1/2 does not support 1000/63 fps\n");
+    EXPECT_EQ(result.output.toStdString(), ("kelvara-cli: " + out
+                  + ": mpg1 cannot write 100×100 at 16 fps: MPEG-1/2 does not support 500/31 fps\n").toStdString());
     EXPECT_FALSE(QFileInfo::exists(out));
 }
 

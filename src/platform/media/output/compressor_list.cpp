@@ -127,15 +127,22 @@ public:
 
     // 0 when the target is written and read back frame for frame, else an
     // AVERROR code with refusal_ set where the code does not say enough.
-    int run(ProbeResult& result)
+    // The decoder may complain in the log and still give frames, as the
+    // ffmpeg tool's -xerror does not forgive: that is a refusal too.
+    int run(ProbeResult& result, const ffmpeg::LibraryErrorCapture& log)
     {
         int error = encode();
         if (error >= 0)
             result.fourCC = storedFourCC(encoder_.context());
         if (error >= 0)
             error = store(result.fourCC);
+        const qsizetype complaints = log.lines().size();
         if (error >= 0)
             error = decode();
+        if (error >= 0 && log.lines().size() > complaints) {
+            refusal_ = log.lines().at(complaints);
+            error = AVERROR_INVALIDDATA;
+        }
         return error;
     }
     const QString& refusal() const { return refusal_; }
@@ -293,7 +300,7 @@ ProbeResult probe(const AVCodec* codec, const CompressorTarget& target)
     const ffmpeg::LibraryErrorCapture explanations;
     ProbeResult result;
     Probe probe(codec, target);
-    const int error = probe.run(result);
+    const int error = probe.run(result, explanations);
     if (error >= 0)
         return result;
     const QStringList lines = explanations.lines();
