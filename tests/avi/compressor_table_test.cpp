@@ -161,6 +161,13 @@ TEST(CompressorTableRefusals, TheCliNamesTheCauseOfARefusedCodec)
     EXPECT_EQ(result.output.toStdString(), ("kelvara-cli: " + out
                   + ": mpg1 cannot write 100×100 at 16 fps: MPEG-1/2 does not support 500/31 fps\n").toStdString());
     EXPECT_FALSE(QFileInfo::exists(out));
+
+    // The list follows the rate and quality as the AVI Creator's does.
+    const auto listAt = [](const char* fps) {
+        return test::runTool(test::cliPath(), {"compressors", "--size", "100x100", "--fps", fps, "--quality", "Low"}).output;
+    };
+    EXPECT_TRUE(listAt("25").contains("\nmpg1 mpeg1video\n"));
+    EXPECT_FALSE(listAt("16").contains("mpg1"));
 }
 
 } // namespace

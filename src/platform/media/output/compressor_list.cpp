@@ -121,6 +121,18 @@ private:
     AVIOContext* io_ = nullptr;
 };
 
+// Decoder lines that are no fault of the stream: H.261 has no key-frame
+// flag, and FFmpeg's decoder says so of every first frame it decodes.
+constexpr const char* kHarmlessComplaints[] = {"first frame is no keyframe"};
+
+bool harmless(const QString& complaint)
+{
+    for (const char* text : kHarmlessComplaints)
+        if (complaint.contains(QLatin1String(text)))
+            return true;
+    return false;
+}
+
 class Probe {
 public:
     Probe(const AVCodec* codec, const CompressorTarget& target) : codec_(codec), target_(target) {}
@@ -136,13 +148,15 @@ public:
             result.fourCC = storedFourCC(encoder_.context());
         if (error >= 0)
             error = store(result.fourCC);
-        const qsizetype complaints = log.lines().size();
+        const qsizetype before = log.lines().size();
         if (error >= 0)
             error = decode();
-        if (error >= 0 && log.lines().size() > complaints) {
-            refusal_ = log.lines().at(complaints);
-            error = AVERROR_INVALIDDATA;
-        }
+        const QStringList complaints = log.lines().mid(before);
+        for (const QString& complaint : complaints)
+            if (error >= 0 && !harmless(complaint)) {
+                refusal_ = complaint;
+                error = AVERROR_INVALIDDATA;
+            }
         return error;
     }
     const QString& refusal() const { return refusal_; }
