@@ -139,8 +139,8 @@ public:
 
     // 0 when the target is written and read back frame for frame, else an
     // AVERROR code with refusal_ set where the code does not say enough.
-    // The decoder may complain in the log and still give frames, as the
-    // ffmpeg tool's -xerror does not forgive: that is a refusal too.
+    // A decoder may complain in the log and still give frames (FFmpeg's
+    // zlib decoder of rows it expects padded): that is a refusal too.
     int run(ProbeResult& result, const ffmpeg::LibraryErrorCapture& log)
     {
         int error = encode();
