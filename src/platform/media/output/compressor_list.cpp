@@ -148,16 +148,7 @@ public:
             result.fourCC = storedFourCC(encoder_.context());
         if (error >= 0)
             error = store(result.fourCC);
-        const qsizetype before = log.lines().size();
-        if (error >= 0)
-            error = decode();
-        const QStringList complaints = log.lines().mid(before);
-        for (const QString& complaint : complaints)
-            if (error >= 0 && !harmless(complaint)) {
-                refusal_ = complaint;
-                error = AVERROR_INVALIDDATA;
-            }
-        return error;
+        return error < 0 ? error : checkDecoding(log);
     }
     const QString& refusal() const { return refusal_; }
 
@@ -220,7 +211,7 @@ private:
         MemoryOutput memory;
         int error = ffmpeg::makeOutputFormatContext(target_.container.toUtf8().constData(), muxer);
         if (error >= 0 && avformat_query_codec(muxer->oformat, codec_->id, FF_COMPLIANCE_NORMAL) != 1) {
-            refusal_ = QStringLiteral("a %1 file cannot hold %2 video").arg(target_.container, QString::fromUtf8(codec_->name));
+            refusal_ = QStringLiteral("%1 files cannot hold %2 video").arg(target_.container, QString::fromUtf8(codec_->name));
             return AVERROR(EINVAL);
         }
         if (error >= 0)
@@ -253,6 +244,20 @@ private:
                 return error;
         }
         return av_write_trailer(muxer.get());
+    }
+
+    int checkDecoding(const ffmpeg::LibraryErrorCapture& log)
+    {
+        const qsizetype before = log.lines().size();
+        int error = decode();
+        for (const QString& complaint : log.lines().mid(before))
+            if (refusal_.isEmpty() && !harmless(complaint)) {
+                refusal_ = complaint;
+                error = std::min(error, int(AVERROR_INVALIDDATA));
+            }
+        if (error < 0 && refusal_.isEmpty())
+            refusal_ = QStringLiteral("FFmpeg's decoder refuses it: ") + ffmpeg::errorText(error);
+        return error;
     }
 
     // Decodes the packets with the stream parameters the file holds.
