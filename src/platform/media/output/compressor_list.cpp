@@ -207,8 +207,8 @@ private:
     // Stores the packets as the file will, which may refuse the stream.
     int store(uint32_t fourCC)
     {
+        MemoryOutput memory;   // outlives the muxer that writes into it
         ffmpeg::OutputFormatContext muxer;
-        MemoryOutput memory;
         int error = ffmpeg::makeOutputFormatContext(target_.container.toUtf8().constData(), muxer);
         if (error >= 0 && avformat_query_codec(muxer->oformat, codec_->id, FF_COMPLIANCE_NORMAL) != 1) {
             refusal_ = QStringLiteral("%1 files cannot hold %2 video").arg(target_.container, QString::fromUtf8(codec_->name));
