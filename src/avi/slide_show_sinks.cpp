@@ -5,7 +5,6 @@
 #include "platform/replacing_file.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <cstdio>
 
 namespace {

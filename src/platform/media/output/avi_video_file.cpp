@@ -4,7 +4,6 @@
 #include "platform/media/output/avi_muxer.h"
 #include "platform/media/output/compressor_list.h"
 #include "platform/media/output/dib_encoder.h"
-#include "platform/numbers.h"
 #include "platform/read_once_file.h"
 #include "platform/serial_worker.h"
 
@@ -39,8 +38,6 @@ int openEncoder(DibEncoder& encoder, const AviVideoFormat& format)
 }
 
 } // namespace
-
-int AviVideoFormat::keyFrameEvery() const { return std::max<int>(1, int(Round(double(timeUnits) / frameTime))); }
 
 struct AviVideoFile::Session {
     AviVideoFormat format;

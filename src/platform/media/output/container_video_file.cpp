@@ -20,13 +20,6 @@ QString ContainerFormatFor(const QString& path)
     return {};
 }
 
-bool ContainerCanStore(const QString& container, const Compressor& compressor)
-{
-    const AVOutputFormat* format = av_guess_format(container.toUtf8().constData(), nullptr, nullptr);
-    return format && compressor.codec
-        && avformat_query_codec(format, compressor.codec->id, FF_COMPLIANCE_NORMAL) == 1;
-}
-
 QString MediaErrorText(int code) { return ffmpeg::errorText(code); }
 
 struct ContainerVideoFile::Session {
