@@ -24,6 +24,7 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QScopeGuard>
+#include <QSignalBlocker>
 #include <QToolButton>
 
 namespace {
@@ -134,9 +135,13 @@ void TfAviCreator::connectControls()
     connect(frameWidth_, &QSpinBox::valueChanged, this, sizeChanged);
     connect(frameHeight_, &QSpinBox::valueChanged, this, sizeChanged);
     connect(pixelFormat_, &QComboBox::currentIndexChanged, this, [this] { refillCodecs(); });
+    connect(frameWidth_, &QSpinBox::editingFinished, this, [this] { refillCodecs(); });
+    connect(frameHeight_, &QSpinBox::editingFinished, this, [this] { refillCodecs(); });
+    connect(fps_, &QComboBox::currentTextChanged, this, [this] { refillCodecs(); });
     connect(codec_, &QComboBox::activated, this, [this] { chooseCodec(); });
     connect(quality_, &QComboBox::currentTextChanged, this, [this](const QString& name) {
         writer_.SetQuality(AviQualityOf(name).value_or(8000));
+        refillCodecs();
     });
 }
 
@@ -189,6 +194,7 @@ void TfAviCreator::ImportGifProject(const GifProjectFrames& gif, const ProgressR
     slideView_->clearThumbnails();
     frameWidth_->setValue(gif.size.width());
     frameHeight_->setValue(gif.size.height());
+    refillCodecs();
     const auto thumbnail = [this](int index, const QImage& picture) {
         slideView_->insertThumbnail(index, picture, SlideCaption(slides_.at(index)));
     };
@@ -305,13 +311,34 @@ void TfAviCreator::btFileNameClick()
     fileName_->setToolTip(answer->path);
 }
 
+// The list holds the compressors that write the frame size, rate, pixel
+// format and quality shown, so it is refilled when any of them changes. The
+// choice stays on the same compressor while it is listed (its FourCC may
+// change with the pixel format, as Ut Video's does); an index would point at
+// another compressor in a list of other length.
 void TfAviCreator::refillCodecs()
 {
-    const int remembered = codec_->currentIndex();
+    const QString remembered = codec_->currentIndex() > 0 ? codec_->currentText() : QString();
     writer_.SetPixelFormat(kPixelFormats[std::clamp(pixelFormat_->currentIndex(), 0, 4)]);
+    writer_.Width = frameWidth_->value();
+    writer_.Height = frameHeight_->value();
+    try {
+        writer_.FrameTime = FrameTimeOf(FramesPerSecond(fps_->currentText()));
+    } catch (const KelvaraError&) {
+        // A rate being typed; the list keeps following the last good one.
+    }
+    writer_.SetQuality(AviQualityOf(quality_->currentText()).value_or(8000));
+    const QSignalBlocker quiet(codec_);
     codec_->clear();
     codec_->addItems(writer_.ListCompressors());
-    codec_->setCurrentIndex(remembered >= 0 && remembered < codec_->count() ? remembered : 0);
+    int index = remembered.isEmpty() ? 0 : codec_->findText(remembered);
+    if (index < 0 && !remembered.isEmpty()) {
+        const QString encoder = remembered.mid(5);
+        for (int i = 1; i < codec_->count() && index < 0; ++i)
+            if (codec_->itemText(i).mid(5) == encoder)
+                index = i;
+    }
+    codec_->setCurrentIndex(std::max(index, 0));
     chooseCodec();
 }
 

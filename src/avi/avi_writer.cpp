@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -103,7 +104,17 @@ void AviWriter::SetPixelFormat(AviPixelFormat format)
 
 DibLayout AviWriter::layout() const { return DibLayout::make(Width, Height, pixelFormat_); }
 
-QStringList AviWriter::ListCompressors() const { return CompressorListEntries(layout()); }
+CompressorTarget AviWriter::compressorTarget() const
+{
+    return {layout(), std::max(FrameTime, 1), std::max(TimeUnits, 1), Quality};
+}
+
+QStringList AviWriter::ListCompressors() const { return CompressorListEntries(compressorTarget(), &probes_); }
+
+QString AviWriter::CompressorRefusal(const QString& code) const
+{
+    return ::CompressorRefusal(code.left(4), compressorTarget(), &probes_);
+}
 
 void AviWriter::SelectCompressor(const QString& code)
 {
@@ -111,7 +122,7 @@ void AviWriter::SelectCompressor(const QString& code)
     CompressorCode.clear();
     if (wanted.isEmpty())
         return;
-    if (!LocateCompressor(wanted, layout()))
+    if (!LocateCompressor(wanted, compressorTarget(), &probes_))
         raise(QStringLiteral("No compressor for ") + wanted + QStringLiteral(" available"));
     CompressorCode = wanted;
 }
@@ -120,12 +131,12 @@ std::optional<Compressor> AviWriter::ChosenCompressor() const
 {
     if (CompressorCode.isEmpty())
         return std::nullopt;
-    return LocateCompressor(CompressorCode, layout());
+    return LocateCompressor(CompressorCode, compressorTarget(), &probes_);
 }
 
 CompressorSettings AviWriter::CompressorSettingsFor(const QString& code) const
 {
-    const std::optional<Compressor> compressor = LocateCompressor(code, layout());
+    const std::optional<Compressor> compressor = LocateCompressor(code, compressorTarget(), &probes_);
     if (!compressor)
         return {};
     const auto found = settings_.find(compressor->encoderName());
@@ -134,7 +145,7 @@ CompressorSettings AviWriter::CompressorSettingsFor(const QString& code) const
 
 void AviWriter::SetCompressorSettings(const QString& code, const CompressorSettings& settings)
 {
-    if (const std::optional<Compressor> compressor = LocateCompressor(code, layout()))
+    if (const std::optional<Compressor> compressor = LocateCompressor(code, compressorTarget(), &probes_))
         settings_[compressor->encoderName()] = settings;
 }
 

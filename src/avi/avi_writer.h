@@ -91,9 +91,19 @@ public:
 
     // --- Compressors ---
 
-    // "No Compression", then "FOURCC name" for every compressor that takes
-    // frames of Width × Height at the current pixel format.
+    // "No Compression", then "FOURCC name" for every compressor that writes
+    // frames of Width × Height at the current pixel format, FrameTime and
+    // Quality into a file FFmpeg decodes. The answers are remembered per
+    // encoder and setting for the writer's life, so listing again is fast.
     QStringList ListCompressors() const;
+
+    // Why SelectCompressor(code) would find no compressor at the current
+    // properties, in the encoder's words; empty when it would find one.
+    QString CompressorRefusal(const QString& code) const;
+
+    // What the compressors must write: Width × Height at the pixel format,
+    // FrameTime/TimeUnits and Quality, into an AVI file.
+    CompressorTarget compressorTarget() const;
 
     // Chooses the compressor by the first four characters of `code`; an empty
     // code means no compression. A code no compressor can take at Width ×
@@ -174,6 +184,7 @@ private:
 
     AviPixelFormat pixelFormat_ = AviPixelFormat::Bits24;
     std::map<QString, CompressorSettings> settings_;   // per encoder name
+    mutable CompressorProbeCache probes_;
     std::unique_ptr<Session> session_;
     int32_t frameCount_ = 0;
     bool begun_ = false;

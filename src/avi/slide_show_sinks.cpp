@@ -5,7 +5,6 @@
 #include "platform/replacing_file.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <cstdio>
 
 namespace {
@@ -75,6 +74,12 @@ void AviWriterSink::cancel() noexcept
 
 bool IsContainerTarget(const QString& target) { return !ContainerFormatFor(target).isEmpty(); }
 
+QString CompressorRefusalMessage(const QString& code, const CompressorTarget& target, CompressorProbeCache* cache)
+{
+    const QString into = target.container == QLatin1String("avi") ? QString() : QStringLiteral(" into ") + target.container;
+    return QStringLiteral("%1 cannot write %2%3: %4").arg(code, target.describe(), into, CompressorRefusal(code, target, cache));
+}
+
 ContainerSink::ContainerSink(QString code, uint32_t quality) : code_(std::move(code)), quality_(quality) {}
 
 ContainerSink::~ContainerSink() { cancel(); }
@@ -91,13 +96,10 @@ void ContainerSink::begin(const QString& target, const QString& tempFile, int wi
     frames_ = 0;
     const QString container = ContainerFormatFor(target);
     const DibLayout layout = DibLayout::make(width, height, AviPixelFormat::Bits24);
-    const std::optional<Compressor> compressor = LocateCompressor(code_, layout);
+    const CompressorTarget wanted{layout, frameTime, 1000, quality_, container};
+    const std::optional<Compressor> compressor = LocateCompressor(code_, wanted);
     if (!compressor)
-        throw KelvaraError(QStringLiteral("%1: no compressor %2 takes frames of %3x%4")
-                               .arg(target, code_).arg(width).arg(height));
-    if (!ContainerCanStore(container, *compressor))
-        throw KelvaraError(QStringLiteral("%1: a .%2 file cannot hold %3 video")
-                               .arg(target, QFileInfo(target).suffix(), code_));
+        throw KelvaraError(target + QStringLiteral(": ") + CompressorRefusalMessage(code_, wanted));
     file_ = std::make_unique<ContainerVideoFile>();
     if (const int result = file_->create(tempFile, container, *compressor, {layout, frameTime, quality_, code_, {}});
         result < 0)

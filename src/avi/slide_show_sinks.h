@@ -55,3 +55,8 @@ private:
 
 // Whether a target name asks for an MP4 or Matroska file instead of an AVI.
 bool IsContainerTarget(const QString& target);
+
+// "VP80 cannot write 100×100 at 16 fps: <the encoder's reason>", or a .mp4 or
+// .mkv file's "H264 cannot write 101×100 at 25 fps into mp4: ...".
+QString CompressorRefusalMessage(const QString& code, const CompressorTarget& target,
+                                 CompressorProbeCache* cache = nullptr);

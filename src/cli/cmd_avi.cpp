@@ -12,6 +12,7 @@
 #include "cli/cli_support.h"
 #include "cli/subcommands.h"
 #include "platform/error.h"
+#include "platform/media/output/container_video_file.h"
 #include "platform/numbers.h"
 #include "transitions/transition_kinds.h"
 
@@ -164,8 +165,26 @@ AviCompositionReport progressOn(Console& console)
     return report;
 }
 
+// A compressor that cannot write the job's size, rate and quality into its
+// file is refused before any slide is read, with the encoder's reason.
+void checkCodec(const AviJob& job)
+{
+    if (!HasEncoderFor(job.codec.left(4)))
+        return;   // the writer's own "No compressor for ... available"
+    const QString& file = job.settings.FileName;
+    const QString container = ContainerFormatFor(file);
+    const AviPixelFormat bits = container.isEmpty() ? job.bits : AviPixelFormat::Bits24;
+    const CompressorTarget target{DibLayout::make(job.settings.Width, job.settings.Height, bits),
+                                  FrameTimeOf(FramesPerSecond(job.settings.FpsText)), 1000, job.quality,
+                                  container.isEmpty() ? QStringLiteral("avi") : container};
+    CompressorProbeCache cache;
+    if (!CompressorRefusal(job.codec.left(4), target, &cache).isEmpty())
+        throw KelvaraError(file + QStringLiteral(": ") + CompressorRefusalMessage(job.codec.left(4), target, &cache));
+}
+
 int writeJob(const AviJob& job, Console& console)
 {
+    checkCodec(job);
     const SlideList list = slideList(job);
     checkOutputFree(job.settings.FileName, job.overwrite);
     if (IsContainerTarget(job.settings.FileName)) {
@@ -177,8 +196,9 @@ int writeJob(const AviJob& job, Console& console)
     writer.Width = job.settings.Width;
     writer.Height = job.settings.Height;
     writer.SetPixelFormat(job.bits);
-    writer.SelectCompressor(job.codec);
+    writer.FrameTime = FrameTimeOf(FramesPerSecond(job.settings.FpsText));
     writer.SetQuality(job.quality);
+    writer.SelectCompressor(job.codec);
     AviWriterSink sink(writer, job.settings.StretchImages);
     WriteSlideShow(list.slides(), job.settings, sink, progressOn(console));
     return 0;

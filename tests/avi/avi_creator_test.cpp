@@ -161,3 +161,28 @@ TEST(AviCreatorWindow, WriteAviAndTheSetupKeptAcrossOpenings)
     EXPECT_EQ(w.find<QSpinBox>("seFrameWidth")->value(), 64);
     EXPECT_EQ(w.find<QSpinBox>("seFrameHeight")->value(), 48);
 }
+
+TEST(AviCreatorWindow, TheCodecListFollowsTheSizeAndRateAndKeepsTheChoice)
+{
+    Window w;
+    auto* codec = w.find<QComboBox>("cbCodec");
+    auto* fps = w.find<QComboBox>("cbFps");
+    auto* width = w.find<QSpinBox>("seFrameWidth");
+    const auto listed = [codec](const QString& entry) { return codec->findText(entry) > 0; };
+    ASSERT_TRUE(listed("MJPG mjpeg"));
+    codec->setCurrentIndex(codec->findText("MJPG mjpeg"));
+    emit codec->activated(codec->currentIndex());
+
+    // MPEG-1 takes 25 fps, not 16 (62 ms a frame); AMV takes 96 pixels, not 100.
+    EXPECT_FALSE(listed("mpg1 mpeg1video"));
+    fps->setCurrentText("25");
+    EXPECT_TRUE(listed("mpg1 mpeg1video"));
+    EXPECT_FALSE(listed("AMVF amv"));
+    w.find<QSpinBox>("seFrameHeight")->setValue(96);
+    width->setValue(96);
+    emit width->editingFinished();
+    EXPECT_TRUE(listed("AMVF amv"));
+    EXPECT_EQ(codec->currentText(), "MJPG mjpeg") << "the choice stays on the same compressor";
+    fps->setCurrentText("16");
+    EXPECT_FALSE(listed("mpg1 mpeg1video"));
+}

@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(OddSizes, CompressorRefusals,
 
 TEST(CompressorDialogTest, KeepsOnlyValuesThatDifferFromTheDefaults)
 {
-    const std::optional<Compressor> huffyuv = LocateCompressor("HFYU", DibLayout::make(64, 48, AviPixelFormat::Bits24));
+    const std::optional<Compressor> huffyuv = LocateCompressor("HFYU", CompressorTarget{DibLayout::make(64, 48, AviPixelFormat::Bits24)});
     ASSERT_TRUE(huffyuv);
     const std::vector<CompressorOption> options = CompressorOptions(huffyuv->codec);
     CompressorDialog dialog("HuffYUV", options, {{"non_deterministic", "1"}});

@@ -6,6 +6,7 @@
 // KELVARA_FFMPEG_LOG=1 in the environment (any value but empty or "0"); then
 // they reach standard error as FFmpeg prints them.
 #include <QString>
+#include <QStringList>
 
 namespace ffmpeg {
 
@@ -27,6 +28,23 @@ public:
 
     // What was kept so far, lines as FFmpeg formats them.
     QString text() const;
+};
+
+// While alive, the library's error lines (from any thread, whatever the
+// route) are also kept here, so that a refusal can be told in the library's
+// own words ("MPEG-1/2 does not support 1000/63 fps"). Captures may overlap.
+class LibraryErrorCapture {
+public:
+    LibraryErrorCapture();
+    ~LibraryErrorCapture();
+    LibraryErrorCapture(const LibraryErrorCapture&) = delete;
+    LibraryErrorCapture& operator=(const LibraryErrorCapture&) = delete;
+
+    // The lines kept so far, without the "[encoder @ 0x...]" prefix.
+    QStringList lines() const;
+
+private:
+    QStringList lines_;
 };
 
 } // namespace ffmpeg

@@ -19,7 +19,7 @@ const AVCodec* encoderFor(const QString& code, QSize size)
 {
     if (code.isEmpty())
         return avcodec_find_encoder(AV_CODEC_ID_RAWVIDEO);
-    const std::optional<Compressor> compressor = LocateCompressor(code, DibLayout{size.width(), size.height(), 24, {}});
+    const std::optional<Compressor> compressor = LocateCompressor(code, CompressorTarget{DibLayout{size.width(), size.height(), 24, {}}});
     return compressor ? compressor->codec : nullptr;
 }
 

@@ -227,7 +227,10 @@ int AviMuxer::startCompressed(const AVCodecContext* encoder, const AviStreamHead
 {
     if (const int result = avcodec_parameters_from_context(stream_->codecpar, encoder); result < 0)
         return result;
-    stream_->codecpar->codec_tag = header.handler;
+    // Encoders whose FourCC names their pixel format (Ut Video's "ULRG",
+    // SpeedHQ's "SHQ4") store under their own; the stream header keeps the
+    // code chosen.
+    stream_->codecpar->codec_tag = encoder->codec_tag != 0 ? encoder->codec_tag : header.handler;
     return start(header);
 }
 

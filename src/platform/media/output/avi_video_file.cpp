@@ -4,7 +4,6 @@
 #include "platform/media/output/avi_muxer.h"
 #include "platform/media/output/compressor_list.h"
 #include "platform/media/output/dib_encoder.h"
-#include "platform/numbers.h"
 #include "platform/read_once_file.h"
 #include "platform/serial_worker.h"
 
@@ -26,11 +25,12 @@ AviStreamHeader headerOf(const AviVideoFormat& format, bool compressed)
 // Opens the encoder for format.code with the settings chosen for it; 0 or an error.
 int openEncoder(DibEncoder& encoder, const AviVideoFormat& format)
 {
-    const std::optional<Compressor> compressor = LocateCompressor(format.code, format.layout);
+    const CompressorTarget target{format.layout, format.frameTime, format.timeUnits, format.quality};
+    const std::optional<Compressor> compressor = LocateCompressor(format.code, target);
     if (!compressor)
         return AVERROR_ENCODER_NOT_FOUND;
-    EncoderSetup setup{format.layout, format.frameTime, format.keyFrameEvery(), format.quality, {}};
-    setup.timeUnits = format.timeUnits;
+    EncoderSetup setup = MakeEncoderSetup(compressor->codec, format.layout, format.frameTime, format.timeUnits,
+                                          format.quality, target.container);
     const auto chosen = format.settings.find(compressor->encoderName());
     if (chosen != format.settings.end())
         setup.settings = chosen->second;
@@ -38,8 +38,6 @@ int openEncoder(DibEncoder& encoder, const AviVideoFormat& format)
 }
 
 } // namespace
-
-int AviVideoFormat::keyFrameEvery() const { return std::max<int>(1, int(Round(double(timeUnits) / frameTime))); }
 
 struct AviVideoFile::Session {
     AviVideoFormat format;

@@ -44,8 +44,6 @@ struct AviVideoFormat {
     std::map<QString, CompressorSettings> settings;   // chosen settings, per encoder name
     int32_t timeUnits = 1000;   // frameTime units per second: 1000 makes frameTime milliseconds
 
-    // Frames between key frames: one a second, Round(timeUnits / frameTime).
-    int keyFrameEvery() const;
 };
 
 class AviVideoFile {

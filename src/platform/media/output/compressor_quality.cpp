@@ -62,7 +62,10 @@ void ApplyQuality(AVCodecContext* context, uint32_t quality)
         av_opt_set_double(context->priv_data, "crf", value, 0);
         break;
     case QualityKnob::QuantizerRange:
+        // libvpx refuses to open when its constant-quality level (32 unless
+        // set) lies outside the quantiser range, so it is pinned there too.
         context->qmin = context->qmax = value;
+        av_opt_set_int(context->priv_data, "crf", value, 0);
         break;
     case QualityKnob::PrivateQp:
         av_opt_set_int(context->priv_data, "qp", value, 0);

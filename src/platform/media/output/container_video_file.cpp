@@ -10,28 +10,6 @@
 #include <optional>
 #include <vector>
 
-namespace {
-
-bool takesFormat(const AVCodec* codec, AVPixelFormat wanted)
-{
-    if (!codec->pix_fmts)
-        return false;
-    for (const AVPixelFormat* format = codec->pix_fmts; *format != AV_PIX_FMT_NONE; ++format)
-        if (*format == wanted)
-            return true;
-    return false;
-}
-
-// 4:2:0 when the encoder takes it and both sides are even; otherwise the
-// encoder's best match for the frames' RGB.
-AVPixelFormat playableFormat(const AVCodec* codec, const DibLayout& layout)
-{
-    const bool even = layout.width % 2 == 0 && layout.height % 2 == 0;
-    return even && takesFormat(codec, AV_PIX_FMT_YUV420P) ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_NONE;
-}
-
-} // namespace
-
 QString ContainerFormatFor(const QString& path)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
@@ -40,13 +18,6 @@ QString ContainerFormatFor(const QString& path)
     if (suffix == QLatin1String("mkv"))
         return QStringLiteral("matroska");
     return {};
-}
-
-bool ContainerCanStore(const QString& container, const Compressor& compressor)
-{
-    const AVOutputFormat* format = av_guess_format(container.toUtf8().constData(), nullptr, nullptr);
-    return format && compressor.codec
-        && avformat_query_codec(format, compressor.codec->id, FF_COMPLIANCE_NORMAL) == 1;
 }
 
 QString MediaErrorText(int code) { return ffmpeg::errorText(code); }
@@ -90,13 +61,11 @@ int ContainerVideoFile::create(const QString& path, const QString& container, co
     if (result < 0)
         return result;
 
-    EncoderSetup setup{format.layout, format.frameTime, format.keyFrameEvery(), format.quality, {}};
-    setup.timeUnits = format.timeUnits;
+    EncoderSetup setup = MakeEncoderSetup(compressor.codec, format.layout, format.frameTime, format.timeUnits,
+                                          format.quality, container);
     const auto chosen = format.settings.find(compressor.encoderName());
     if (chosen != format.settings.end())
         setup.settings = chosen->second;
-    setup.pixelFormat = playableFormat(compressor.codec, format.layout);
-    setup.globalHeader = session.muxer->oformat->flags & AVFMT_GLOBALHEADER;
     if ((result = session.encoder.open(compressor.codec, setup)) < 0)
         return result;
     session.encoderTimeBase = session.encoder.context()->time_base;

@@ -20,9 +20,6 @@
 // (any case); empty for any other name.
 QString ContainerFormatFor(const QString& path);
 
-// Whether a file of `container` can hold the compressor's stream.
-bool ContainerCanStore(const QString& container, const Compressor& compressor);
-
 // The text of an error number of the media layer ("No space left on device").
 QString MediaErrorText(int code);
 

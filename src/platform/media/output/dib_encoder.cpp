@@ -2,12 +2,14 @@
 
 #include "platform/media/output/compressor_quality.h"
 #include "platform/media/output/dib_pixel_format.h"
+#include "platform/numbers.h"
 #include "platform/pixel_rows.h"
 
 #include <algorithm>
 #include <cstring>
 
 extern "C" {
+#include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
@@ -87,6 +89,49 @@ AVPixelFormat EncoderPixelFormat(const AVCodec* codec, int bits)
     if (!codec->pix_fmts)
         return source;
     return avcodec_find_best_pix_fmt_of_list(codec->pix_fmts, source, 0, nullptr);
+}
+
+namespace {
+
+bool takesFormat(const AVCodec* codec, AVPixelFormat wanted)
+{
+    if (!codec->pix_fmts)
+        return false;
+    for (const AVPixelFormat* format = codec->pix_fmts; *format != AV_PIX_FMT_NONE; ++format)
+        if (*format == wanted)
+            return true;
+    return false;
+}
+
+// What players expect in MP4 and Matroska; none: the best match for the DIB.
+// A JPEG encoder refuses limited-range 4:2:0 unless told to bend the standard.
+AVPixelFormat playableFormat(const AVCodec* codec, const DibLayout& layout)
+{
+    if (layout.width % 2 != 0 || layout.height % 2 != 0)
+        return AV_PIX_FMT_NONE;
+    for (const AVPixelFormat format : {AV_PIX_FMT_YUVJ420P, AV_PIX_FMT_YUV420P})
+        if (takesFormat(codec, format))
+            return format;
+    return AV_PIX_FMT_NONE;
+}
+
+} // namespace
+
+EncoderSetup MakeEncoderSetup(const AVCodec* codec, const DibLayout& layout, int32_t frameTime, int32_t timeUnits,
+                              uint32_t quality, const QString& container)
+{
+    EncoderSetup setup;
+    setup.layout = layout;
+    setup.frameTime = frameTime;
+    setup.timeUnits = timeUnits;
+    setup.keyFrameEvery = std::max(1, int(Round(double(timeUnits) / std::max(1, frameTime))));
+    setup.quality = quality;
+    if (container != QLatin1String("avi")) {
+        const AVOutputFormat* format = av_guess_format(container.toUtf8().constData(), nullptr, nullptr);
+        setup.pixelFormat = playableFormat(codec, layout);
+        setup.globalHeader = format && (format->flags & AVFMT_GLOBALHEADER);
+    }
+    return setup;
 }
 
 int DibEncoder::open(const AVCodec* codec, const EncoderSetup& setup)
@@ -342,7 +387,8 @@ int EncodingPipeline::push(const QImage& picture, int64_t index)
         result = push(index, [this, &picture](AVFrame* frame) { return encoder_.convertPicture(picture, frame); });
     } else {
         try {
-            dib_.resize(size_t(encoder_.layout().imageSize()));
+            // Padded: the converter may read a little past the end of a row.
+            dib_.resize(size_t(encoder_.layout().imageSize()) + AV_INPUT_BUFFER_PADDING_SIZE);
         } catch (const std::bad_alloc&) {
             return AVERROR(ENOMEM);
         }

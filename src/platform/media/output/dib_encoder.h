@@ -38,6 +38,14 @@ struct EncoderSetup {
 // the encoder's best match for DibPixelFormat(bits).
 AVPixelFormat EncoderPixelFormat(const AVCodec* codec, int bits);
 
+// The set-up for writing frames of `layout`, one per frameTime/timeUnits s,
+// a key frame a second, at `quality`, into a file of `container` (libavformat's
+// name: "avi", "mp4", "matroska"). MP4 and Matroska get 4:2:0 chroma where the
+// encoder takes it and both sides are even (full-range for JPEG encoders,
+// which players expect), and the set-up data in their header.
+EncoderSetup MakeEncoderSetup(const AVCodec* codec, const DibLayout& layout, int32_t frameTime, int32_t timeUnits,
+                              uint32_t quality, const QString& container);
+
 class DibEncoder {
 public:
     DibEncoder() = default;

@@ -20,7 +20,7 @@ QStringList codesOf(const QStringList& entries)
 
 TEST(CompressorList, NoCompressionFirstThenOneEntryPerFourCC)
 {
-    const QStringList entries = CompressorListEntries(DibLayout::make(96, 64, AviPixelFormat::Bits24));
+    const QStringList entries = CompressorListEntries(CompressorTarget{DibLayout::make(96, 64, AviPixelFormat::Bits24)});
     ASSERT_FALSE(entries.isEmpty());
     EXPECT_EQ(entries.first(), "No Compression");
     const QRegularExpression shape(QStringLiteral("^.{4} [^ ]{1,16}$"));
@@ -37,7 +37,7 @@ TEST(CompressorList, EveryDepthHasCompressors)
 {
     for (AviPixelFormat format : {AviPixelFormat::Bits1, AviPixelFormat::Bits4, AviPixelFormat::Bits8,
                                   AviPixelFormat::Bits24, AviPixelFormat::Bits32})
-        EXPECT_TRUE(codesOf(CompressorListEntries(DibLayout::make(64, 48, format))).contains("HFYU"));
+        EXPECT_TRUE(codesOf(CompressorListEntries(CompressorTarget{DibLayout::make(64, 48, format)})).contains("HFYU"));
 }
 
 TEST(CompressorList, FourCCTextKeepsCaseAndPadsWithBlanks)
