@@ -11,6 +11,7 @@
 #include "platform/image/save_options.h"
 
 #include <QImage>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -18,8 +19,28 @@ namespace ImageFile {
 
 // Loads the first picture of the file. 24-bit and opaque pictures come back
 // as Format_RGB888, pictures with transparency as Format_ARGB32. The file's
-// resolution, when it has one, is in dotsPerMeterX/Y (see dpiOf).
+// resolution, when it has one, is in dotsPerMeterX/Y (see dpiOf). A picture
+// beyond ImageLimits' budget is refused, whatever the job needs of it.
 QImage load(const QString& path);
+
+// What a job uses of a picture, so that a large one costs no more than the
+// job needs. Either or both may be given.
+struct PictureUse {
+    // The picture will be resampled to this size: it may come reduced by a
+    // half, a quarter or an eighth on each side (JPEG files, whose decoder
+    // does it cheaply), never below this size; its proportions are kept.
+    QSize resampledTo = {};
+    // Only the part of the (possibly reduced) picture inside this rectangle
+    // at (0, 0) is used: the picture comes cut to it. JPEG files decode only
+    // those rows.
+    QSize topLeft = {};
+};
+QImage load(const QString& path, const PictureUse& use);
+
+// The size of the picture the file holds, from its header where the format
+// allows. Raises KelvaraError "<path>: <reason>" as load does, including for
+// a picture beyond the budget.
+QSize pictureSize(const QString& path);
 
 // Writes the picture in the format of the path's extension, with dpi as its
 // resolution wherever the format holds one.
