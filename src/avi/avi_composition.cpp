@@ -172,7 +172,7 @@ AviCompositionResult WriteSlideShow(const std::vector<Slide>& slides, const AviC
     const int width = settings.Width, height = settings.Height;
     ImageLimits::checkWork(width, height, settings.FileName);
     const SlidePictureLoader load = report.load ? report.load : [&settings](const QString& path) {
-        return LoadSlidePicture(path, QSize(settings.Width, settings.Height), settings.StretchImages);
+        return LoadSlidePictureForFrame(path, QSize(settings.Width, settings.Height), settings.StretchImages);
     };
     int64_t total = 0;
     for (const Slide& slide : slides)

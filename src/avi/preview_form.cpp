@@ -18,7 +18,7 @@ namespace {
 // when stretching, otherwise at its own size.
 QImage previewPicture(const Slide& slide, QSize size, bool stretch)
 {
-    QImage picture = LoadSlidePicture(slide.SlideFileName, size, stretch);
+    QImage picture = LoadSlidePictureForFrame(slide.SlideFileName, size, stretch);
     if (stretch && picture.size() != size)
         picture = ImageOps::resample(picture, size.width(), size.height(), ImageOps::ResampleFilter::FastLinear);
     return picture;

@@ -114,7 +114,7 @@ void SlideList::randomEffects(const ProgressReport& progress)
 
 QImage LoadSlidePicture(const QString& path) { return ImageFile::load(path); }
 
-QImage LoadSlidePicture(const QString& path, QSize frame, bool stretch)
+QImage LoadSlidePictureForFrame(const QString& path, QSize frame, bool stretch)
 {
     ImageFile::PictureUse use;
     (stretch ? use.resampledTo : use.topLeft) = frame;

@@ -19,6 +19,8 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 
+inline void PrintTo(const QString& text, std::ostream* out) { *out << text.toStdString(); }
+
 namespace {
 
 constexpr QRgb kPhotoColour = 0x3060a0;
@@ -157,8 +159,8 @@ TEST(PictureBudget, ReductionKeepsTheJobsSizeAndCutsMatchTheFullPicture)
 {
     const test::ScratchDir dir;
     const QString path = dir.file(QStringLiteral("odd.jpg"));
-    ASSERT_TRUE(test::runFfmpeg({"-f", "lavfi", "-i", "testsrc2=s=1001x667", "-frames:v", "1", "-c:v", "mjpeg",
-                                 "-pix_fmt", "yuvj420p", path}));
+    ASSERT_TRUE(test::runFfmpeg({"-f", "lavfi", "-i", "testsrc2=s=1000x666", "-vf", "scale=1001:667", "-frames:v", "1",
+                                 "-c:v", "mjpeg", "-pix_fmt", "yuvj420p", path}));
     const QImage full = ImageFile::load(path);
     ASSERT_EQ(full.size(), QSize(1001, 667));
     const struct {
@@ -181,7 +183,7 @@ TEST(PictureBudget, ReductionKeepsTheJobsSizeAndCutsMatchTheFullPicture)
     }
     for (const QSize canvas : {QSize(640, 480), QSize(1, 1), QSize(1001, 3), QSize(5000, 5000)}) {
         const QImage cut = ImageFile::load(path, {.topLeft = canvas});
-        EXPECT_EQ(test::imageDifference(full.copy(QRect(QPoint(0, 0), canvas)), cut), "");
+        EXPECT_EQ(test::imageDifference(full.copy(QRect(QPoint(0, 0), canvas).intersected(full.rect())), cut), "");
     }
     // Both: cut from the reduced picture.
     EXPECT_EQ(ImageFile::load(path, {.resampledTo = QSize(250, 100), .topLeft = QSize(200, 200)}).size(),
