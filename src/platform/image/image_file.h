@@ -1,8 +1,10 @@
 #pragma once
 // The program's one front door for picture files. The format follows the
 // file's extension (case-insensitive); the backend is chosen per format:
-// our own codec for the work folder's 24-bit bitmaps, Magick++ for the other
-// raster formats, QPdfWriter and cairo for PDF and PostScript.
+// our own codec for the work folder's 24-bit bitmaps, libjpeg for reading
+// JPEG (camera photos, which it can decode reduced), Magick++ for the other
+// raster formats and for writing JPEG, QPdfWriter and cairo for PDF and
+// PostScript.
 //
 // Every failure raises KelvaraError with a text naming the file and the
 // reason: missing, empty, truncated, corrupt, oversized (ImageLimits) or an
