@@ -11,6 +11,7 @@
 #include "app/motion_wiring.h"
 #include "platform/error.h"
 #include "platform/frame_memory.h"
+#include "platform/image/image_limits.h"
 #include "platform/media/ffmpeg_log.h"
 #include "platform/settings/settings_store.h"
 #include "platform/ui/qt_dialogs.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Kelvara"));
     QApplication::setApplicationVersion(QStringLiteral("7.7"));
     QApplication::setOrganizationName(QStringLiteral("Zelt"));
+    ImageLimits::applyToQtReaders();
 
     DebugHooks hooks;
     try {

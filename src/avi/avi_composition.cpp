@@ -170,8 +170,10 @@ AviCompositionResult WriteSlideShow(const std::vector<Slide>& slides, const AviC
         return {};
     const int32_t fps = FramesPerSecond(settings.FpsText);
     const int width = settings.Width, height = settings.Height;
-    ImageLimits::check(width, height, settings.FileName);
-    const SlidePictureLoader load = report.load ? report.load : SlidePictureLoader(LoadSlidePicture);
+    ImageLimits::checkWork(width, height, settings.FileName);
+    const SlidePictureLoader load = report.load ? report.load : [&settings](const QString& path) {
+        return LoadSlidePictureForFrame(path, QSize(settings.Width, settings.Height), settings.StretchImages);
+    };
     int64_t total = 0;
     for (const Slide& slide : slides)
         total += SlideFrameCount(slide, fps);

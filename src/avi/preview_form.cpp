@@ -18,7 +18,7 @@ namespace {
 // when stretching, otherwise at its own size.
 QImage previewPicture(const Slide& slide, QSize size, bool stretch)
 {
-    QImage picture = LoadSlidePicture(slide.SlideFileName);
+    QImage picture = LoadSlidePictureForFrame(slide.SlideFileName, size, stretch);
     if (stretch && picture.size() != size)
         picture = ImageOps::resample(picture, size.width(), size.height(), ImageOps::ResampleFilter::FastLinear);
     return picture;
@@ -60,7 +60,7 @@ void TPreviewForm::setClock(const PlayerClock& clock)
 void TPreviewForm::open(const PreviewShow& show)
 {
     try {
-        ImageLimits::check(show.width, show.height, QStringLiteral("Preview"));
+        ImageLimits::checkWork(show.width, show.height, QStringLiteral("Preview"));
         show_ = show;
         const QSize size(show.width, show.height);
         player_->setShow(showSlides(show_.slides), size, show.background,

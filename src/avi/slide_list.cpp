@@ -114,6 +114,13 @@ void SlideList::randomEffects(const ProgressReport& progress)
 
 QImage LoadSlidePicture(const QString& path) { return ImageFile::load(path); }
 
+QImage LoadSlidePictureForFrame(const QString& path, QSize frame, bool stretch)
+{
+    ImageFile::PictureUse use;
+    (stretch ? use.resampledTo : use.topLeft) = frame;
+    return ImageFile::load(path, use);
+}
+
 SlideInsertion InsertSlideFiles(SlideList& list, int at, const QStringList& files, const SlideDefaults& defaults,
                                 const SlidePictureLoader& load,
                                 const std::function<void(int index, const QImage& picture)>& inserted,
@@ -147,7 +154,7 @@ SlideInsertion ImportGifFrames(SlideList& list, const GifProjectFrames& gif, con
                                const ProgressReport& progress)
 {
     list.clear();
-    ImageLimits::check(gif.size.width(), gif.size.height(), QStringLiteral("Export to AVI"));
+    ImageLimits::checkWork(gif.size.width(), gif.size.height(), QStringLiteral("Export to AVI"));
     QImage canvas(gif.size, QImage::Format_RGB32);
     SlideInsertion result;
     const int frames = int(gif.files.size());

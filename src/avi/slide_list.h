@@ -102,6 +102,10 @@ using SlidePictureLoader = std::function<QImage(const QString& path)>;
 
 // The picture file front door (ImageFile::load).
 QImage LoadSlidePicture(const QString& path);
+// A slide's picture as a frame of `frame` shows it: when stretched to the
+// frame, a large JPEG may come reduced while it is decoded (never below the
+// frame's size); when not, cut to the part the frame shows.
+QImage LoadSlidePictureForFrame(const QString& path, QSize frame, bool stretch);
 
 struct SlideInsertion {
     int inserted = 0;   // slides added

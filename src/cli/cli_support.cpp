@@ -6,7 +6,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QRegularExpression>
 #include <cerrno>
 #include <cstdio>
@@ -17,9 +16,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Pictures larger than this are refused before any pixel is decoded.
-constexpr qint64 kMaxPicturePixels = 8192LL * 8192;
 
 // "WxH" with both sides 1..maxSide; anything else raises KelvaraError with
 // `problem` (which names the range) in front of the text.
@@ -85,29 +81,6 @@ QColor parseBackgroundColor(const QString& text)
     return QColor::fromRgb(text.right(6).toUInt(nullptr, 16));
 }
 
-namespace {
-
-// Why the reader failed, in words a user can act on: Qt's readers fail on a
-// header they cannot make sense of without saying why ("Unknown error").
-QString readerCause(const QImageReader& reader)
-{
-    if (reader.error() == QImageReader::UnknownError)
-        return QStringLiteral("the picture is damaged or its header cannot be read");
-    return reader.errorString();
-}
-
-} // namespace
-
-QSize pictureSize(QImageReader& reader, const QString& path)
-{
-    const QSize size = reader.size();
-    if (!size.isValid())
-        throw KelvaraError(path + QStringLiteral(": ") + readerCause(reader));
-    if (qint64(size.width()) * size.height() > kMaxPicturePixels)
-        throw KelvaraError(QStringLiteral("%1: picture too large (%2x%3)").arg(path).arg(size.width()).arg(size.height()));
-    return size;
-}
-
 void checkReadable(const QString& path)
 {
     if (!QFileInfo::exists(path))
@@ -120,13 +93,14 @@ void checkReadable(const QString& path)
     ::close(fd);
 }
 
-QImage readPicture(const QString& path)
+QSize readPictureSize(const QString& path)
 {
     checkReadable(path);
-    QImageReader reader(path);
-    pictureSize(reader, path);
-    QImage picture = reader.read();
-    if (picture.isNull())
-        throw KelvaraError(path + QStringLiteral(": ") + readerCause(reader));
-    return picture;
+    return ImageFile::pictureSize(path);
+}
+
+QImage readPicture(const QString& path, const ImageFile::PictureUse& use)
+{
+    checkReadable(path);
+    return ImageFile::load(path, use);
 }

@@ -2,6 +2,7 @@
 // Small helpers shared by the kelvara-cli subcommands: the parsed command
 // line, the standard-error console, and the value parsers.
 #include "platform/error.h"
+#include "platform/image/image_file.h"
 #include "platform/media/output/dib_frame.h"
 
 #include <QColor>
@@ -12,7 +13,6 @@
 #include <map>
 #include <optional>
 
-class QImageReader;
 struct CliSubcommand;
 
 // A command line that does not say what to do (an unknown option, a missing
@@ -98,9 +98,9 @@ QColor parseBackgroundColor(const QString& text);
 // when it cannot be read.
 void checkReadable(const QString& path);
 
-// The size a reader announces; raises KelvaraError "<path>: <reason>" when it
-// cannot tell or the picture is larger than 8192 x 8192 pixels, before any
-// pixel is decoded.
-QSize pictureSize(QImageReader& reader, const QString& path);
-// The picture of an image file, checked as above.
-QImage readPicture(const QString& path);
+// The size of the picture in an image file, from its header where the format
+// allows: checked as above, and against the picture budget (ImageLimits).
+QSize readPictureSize(const QString& path);
+// The picture of an image file, checked as above, as much of it as `use` says
+// the job needs (ImageFile::load).
+QImage readPicture(const QString& path, const ImageFile::PictureUse& use = {});

@@ -6,28 +6,27 @@
 #include "platform/error.h"
 
 #include <QFileInfo>
-#include <QImageReader>
 #include <algorithm>
 
 namespace {
 
 constexpr int kMaxCanvasSide = 9999;
 
-std::optional<QImage> loadPicture(const QString& path)
+// Frames sit at (0, 0) on the canvas: what lies beyond it is never decoded.
+GifFrameLoader pictureLoader(QSize canvas)
 {
-    if (!QFileInfo::exists(path))
-        return std::nullopt;
-    return readPicture(path);
+    return [canvas](const QString& path) -> std::optional<QImage> {
+        if (!QFileInfo::exists(path))
+            return std::nullopt;
+        return readPicture(path, {.topLeft = canvas});
+    };
 }
 
 QSize largestFrame(const QStringList& paths)
 {
     QSize largest(0, 0);
-    for (const QString& path : paths) {
-        checkReadable(path);
-        QImageReader reader(path);
-        largest = largest.expandedTo(pictureSize(reader, path));
-    }
+    for (const QString& path : paths)
+        largest = largest.expandedTo(readPictureSize(path));
     return largest;
 }
 
@@ -95,7 +94,7 @@ int runGif(const CommandLine& line, Console& console)
         }
         return true;
     };
-    SaveGifProject(project, loadPicture, *out, options);
+    SaveGifProject(project, pictureLoader(project.size), *out, options);
     return 0;
 }
 

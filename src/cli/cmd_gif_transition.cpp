@@ -8,6 +8,7 @@
 #include "gif/compose_gif_frame.h"
 #include "gif/gif_transition.h"
 #include "platform/error.h"
+#include "platform/image/image_limits.h"
 #include "platform/numbers.h"
 
 #include <QDir>
@@ -15,9 +16,6 @@
 namespace {
 
 constexpr int kMaxCanvasSide = 9999;
-// The effect keeps four 32-bit canvases of this size; beyond it they would
-// need gigabytes.
-constexpr qint64 kMaxCanvasPixels = 40'000'000;
 
 constexpr CliOption kOptions[] = {
     {"--kind", "K", "the effect, 0..23 in the list's order (below)"},
@@ -48,13 +46,17 @@ GifTransitionKind parseKind(const QString& text)
     return kind;
 }
 
-QSize canvasSize(const std::optional<QString>& text, const QImage& a, const QImage& b)
+// The effect keeps four 32-bit canvases of this size (ImageLimits' work
+// pictures); the pictures' own sizes are checked against the budget first.
+QSize canvasSize(const std::optional<QString>& text, const QString& a, const QString& b)
 {
-    const QSize size = text ? parseCanvasSize(*text) : a.size().expandedTo(b.size());
+    const QSize pictures = readPictureSize(a).expandedTo(readPictureSize(b));
+    const QSize size = text ? parseCanvasSize(*text) : pictures;
     if (size.width() > kMaxCanvasSide || size.height() > kMaxCanvasSide
-        || qint64(size.width()) * size.height() > kMaxCanvasPixels)
-        throw KelvaraError(QStringLiteral("canvas %1x%2 is too large (at most %3 pixels); give --size")
-                               .arg(size.width()).arg(size.height()).arg(kMaxCanvasPixels));
+        || !ImageLimits::fitsWork(size.width(), size.height()))
+        throw KelvaraError(QStringLiteral("canvas %1x%2 is too large (at most %3x%3 and %4 megapixels); give --size")
+                               .arg(size.width()).arg(size.height()).arg(kMaxCanvasSide)
+                               .arg(ImageLimits::kMaxWorkPixels >> 20));
     return size;
 }
 
@@ -82,9 +84,10 @@ int runGifTransition(const CommandLine& line, Console& console)
     const GifTransitionKind kind = parseKind(*kindText);
     const QColor background = backgroundText ? parseBackgroundColor(*backgroundText) : QColor(Qt::white);
 
-    const QImage a = readPicture(pictures.at(0));
-    const QImage b = readPicture(pictures.at(1));
-    const QSize size = canvasSize(sizeText, a, b);
+    const QSize size = canvasSize(sizeText, pictures.at(0), pictures.at(1));
+    // Drawn at (0, 0) on the canvas: what lies beyond it is never decoded.
+    const QImage a = readPicture(pictures.at(0), {.topLeft = size});
+    const QImage b = readPicture(pictures.at(1), {.topLeft = size});
     const QDir dir(*outDir);
     const auto framePath = [&dir](int i) { return dir.filePath(QStringLiteral("%1.bmp").arg(i)); };
     makeOutputFolder(*outDir);

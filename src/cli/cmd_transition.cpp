@@ -7,6 +7,7 @@
 #include "cli/cli_support.h"
 #include "cli/subcommands.h"
 #include "platform/error.h"
+#include "platform/image/image_limits.h"
 #include "platform/numbers.h"
 #include "platform/replacing_file.h"
 
@@ -21,9 +22,6 @@ constexpr QRgb kDefaultBackground = 0xfffeffff;
 // Steps beyond this would only fill a disk; a transition of ten minutes at
 // 60 frames per second stays well below it.
 constexpr int32_t kMaxSteps = 100000;
-// The engine keeps four 32-bit pictures of A's size; beyond this they would
-// need gigabytes.
-constexpr qint64 kMaxPixels = 40'000'000;
 
 QRgb parseBackground(const QString& text)
 {
@@ -95,11 +93,13 @@ int runTransition(const CommandLine& line, Console& console)
     const int32_t steps = parseCount(stepsText, "--steps", 1, kMaxSteps);
     const QRgb background = backgroundText ? parseBackground(*backgroundText) : kDefaultBackground;
 
+    // The engine keeps four 32-bit pictures of A's size (ImageLimits' work
+    // pictures); B is drawn at (0, 0) on them, so only that part of it is read.
+    const QSize size = readPictureSize(pictures.at(0));
+    readPictureSize(pictures.at(1));
+    ImageLimits::checkWork(size.width(), size.height(), pictures.at(0));
     const QImage outgoing = readPicture(pictures.at(0));
-    const QImage incoming = readPicture(pictures.at(1));
-    if (qint64(outgoing.width()) * outgoing.height() > kMaxPixels)
-        throw KelvaraError(QStringLiteral("%1 is too large: %2 x %3 pixels")
-                               .arg(pictures.at(0)).arg(outgoing.width()).arg(outgoing.height()));
+    const QImage incoming = readPicture(pictures.at(1), {.topLeft = size});
     makeOutputFolder(*outDir);
     for (int32_t a = 1; a <= steps; ++a)
         checkOutputFree(frameName(*outDir, a), overwrite);

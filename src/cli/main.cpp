@@ -5,6 +5,7 @@
 #include "cli/cli_run.h"
 #include "cli/cli_support.h"
 #include "platform/frame_memory.h"
+#include "platform/image/image_limits.h"
 
 #include <QGuiApplication>
 #include <cstdio>
@@ -67,6 +68,7 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("kelvara-cli"));
     QGuiApplication::setApplicationVersion(QStringLiteral("7.7"));
+    ImageLimits::applyToQtReaders();
 
     QStringList args = QGuiApplication::arguments();
     args.removeFirst();

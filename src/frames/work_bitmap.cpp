@@ -2,6 +2,7 @@
 
 #include "platform/error.h"
 #include "platform/image/bmp_codec.h"
+#include "platform/image/image_limits.h"
 #include "platform/replacing_file.h"
 
 #include <QFile>
@@ -10,9 +11,6 @@
 #include <optional>
 
 namespace {
-
-// The largest frame we agree to decode from the work folder (pixels).
-constexpr qint64 kMaxPixels = qint64(1) << 28;
 
 // The work folder's own bitmaps through our decoder, which reads whole rows
 // from the mapped file: Qt's reader took several times as long, and every
@@ -55,7 +53,7 @@ QImage ReadWorkBitmap(const QString& path)
         return *own;
     QImageReader reader(path, "BMP");
     const QSize size = reader.size();
-    if (!size.isValid() || qint64(size.width()) * size.height() > kMaxPixels)
+    if (!size.isValid() || !ImageLimits::fits(size.width(), size.height()))
         return {};
     return reader.read();
 }

@@ -360,7 +360,10 @@ void TForm22::ShellListView1Click()
         return;
     preview_->blank();
     try {
-        preview_->showPicture(ImageFile::load(path), antialias_->isChecked());
+        // A large photo is fitted into the view anyway: JPEG decodes it
+        // reduced, yet larger than the view, so it is still fitted.
+        const QSize fittedAtLeast = kPreviewSize + QSize(1, 1);
+        preview_->showPicture(ImageFile::load(path, {.resampledTo = fittedAtLeast}), antialias_->isChecked());
     } catch (const KelvaraError& failure) {
         dialogs_.error(failure.message());
     }

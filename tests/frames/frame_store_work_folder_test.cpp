@@ -222,7 +222,8 @@ TEST(WorkBitmap, ProblemsFoundInTheHeaderAreTheDecodersOwn)
         {"rows cut short", whole.left(whole.size() / 2), "the file is truncated"},
         {"pixels past the end", with32(10, qint32(whole.size() + 1)), "the bitmap header is damaged"},
         {"pixels inside the header", with32(10, 20), "the bitmap header is damaged"},
-        {"huge width", with32(18, 100000), "picture size 100000x30 is too large"},
+        {"huge width", with32(18, 10000000),
+         "the picture is 10000000x30 pixels, more than Kelvara's limit of 268,435,456 pixels (256 megapixels)"},
         {"no width", with32(18, 0), "invalid picture size 0x30"},
     };
     for (const Case& c : cases) {

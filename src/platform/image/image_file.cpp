@@ -4,6 +4,7 @@
 #include "platform/image/bmp_codec.h"
 #include "platform/image/document_writers.h"
 #include "platform/image/image_limits.h"
+#include "platform/image/jpeg_codec.h"
 #include "platform/image/jp2_resolution.h"
 #include "platform/image/magick_codec.h"
 #include "platform/replacing_file.h"
@@ -25,6 +26,7 @@ constexpr qint64 kMaxFileBytes = qint64(1) << 30;
 
 enum class Reader {
     Bitmap,      // own 24-bit path, other variants through Magick's BMP coder
+    Jpeg,        // libjpeg, which can reduce while decoding
     Magick,      // Magick++ with the coder named in the table
     TiffOrFax,   // TIFF when the file starts like one, raw Group 3 fax otherwise
     Unreadable,  // listed by the open dialogs, but no decoder on this system
@@ -41,7 +43,7 @@ constexpr const char* kNoRaw = "camera RAW pictures cannot be read on this syste
 
 constexpr LoadFormat kLoadFormats[] = {
     {"bmp", Reader::Bitmap, "BMP"},   {"dib", Reader::Bitmap, "BMP"},   {"rle", Reader::Bitmap, "BMP"},
-    {"jpg", Reader::Magick, "JPEG"},  {"jpeg", Reader::Magick, "JPEG"}, {"jpe", Reader::Magick, "JPEG"},
+    {"jpg", Reader::Jpeg, "JPEG"},    {"jpeg", Reader::Jpeg, "JPEG"},   {"jpe", Reader::Jpeg, "JPEG"},
     {"gif", Reader::Magick, "GIF"},   {"png", Reader::Magick, "PNG"},   {"pcx", Reader::Magick, "PCX"},
     {"dcx", Reader::Magick, "DCX"},   {"psd", Reader::Magick, "PSD"},   {"ico", Reader::Magick, "ICO"},
     {"cur", Reader::Magick, "CUR"},   {"wmf", Reader::Magick, "WMF"},   {"wbmp", Reader::Magick, "WBMP"},
@@ -115,16 +117,20 @@ QImage loadBitmap(QFile& file, const QString& path)
     return MagickCodec::decode(bytes, "BMP", path);
 }
 
-} // namespace
-
-QImage load(const QString& path)
+// The format of path's extension, when pictures of it can be read.
+const LoadFormat& readableFormat(const QString& path)
 {
     const LoadFormat* format = find(kLoadFormats, path);
     if (!format)
         throw failure(path, QStringLiteral("pictures of this type cannot be read"));
     if (format->reader == Reader::Unreadable)
         throw failure(path, QString::fromUtf8(format->coder));
-    QFile file(path);
+    return *format;
+}
+
+// Opens path for reading: a regular, non-empty file.
+void openForReading(QFile& file, const QString& path)
+{
     if (!file.exists())
         throw failure(path, QStringLiteral("the file does not exist"));
     if (QFileInfo(path).isDir())
@@ -134,17 +140,70 @@ QImage load(const QString& path)
         throw failure(path, file.errorString());
     if (file.size() == 0)
         throw failure(path, QStringLiteral("the file is empty"));
-    if (format->reader == Reader::Bitmap)
+}
+
+// The coder of a TIFF-or-fax extension follows the file's first bytes.
+const char* magickCoder(const LoadFormat& format, const QByteArray& bytes)
+{
+    return format.reader == Reader::TiffOrFax && looksLikeTiff(bytes) ? "TIFF" : format.coder;
+}
+
+// The whole picture through our bitmap codec or Magick++.
+QImage loadWhole(const LoadFormat& format, QFile& file, const QString& path)
+{
+    if (format.reader == Reader::Bitmap)
         return loadBitmap(file, path);
     const QByteArray bytes = readBytes(file, path);
-    QImage picture;
-    if (format->reader == Reader::TiffOrFax && looksLikeTiff(bytes))
-        picture = MagickCodec::decode(bytes, "TIFF", path);
-    else
-        picture = MagickCodec::decode(bytes, format->coder, path);
+    QImage picture = MagickCodec::decode(bytes, magickCoder(format, bytes), path);
     if (extensionOf(path) == QLatin1String("jp2"))
         Jp2Resolution::apply(bytes, picture);
     return picture;
+}
+
+QImage cutTo(const QImage& picture, QSize topLeft)
+{
+    if (topLeft.isEmpty() || (picture.width() <= topLeft.width() && picture.height() <= topLeft.height()))
+        return picture;
+    return picture.copy(QRect(QPoint(0, 0), picture.size().boundedTo(topLeft)));
+}
+
+QSize bitmapSize(QFile& file, const QString& path)
+{
+    const QByteArray start = file.read(BmpCodec::kHeaderBytes);
+    if (const std::optional<BmpCodec::Header> header = BmpCodec::readHeader(
+            reinterpret_cast<const uchar*>(start.constData()), start.size(), file.size(), path))
+        return QSize(int(header->width), int(header->height));
+    file.seek(0);
+    return MagickCodec::size(readBytes(file, path), "BMP", path);
+}
+
+} // namespace
+
+QImage load(const QString& path) { return load(path, PictureUse{}); }
+
+QImage load(const QString& path, const PictureUse& use)
+{
+    const LoadFormat& format = readableFormat(path);
+    QFile file(path);
+    openForReading(file, path);
+    if (format.reader == Reader::Jpeg)
+        return JpegCodec::decode(readBytes(file, path), {use.topLeft, use.resampledTo}, path);
+    return cutTo(loadWhole(format, file, path), use.topLeft);
+}
+
+QSize pictureSize(const QString& path)
+{
+    const LoadFormat& format = readableFormat(path);
+    QFile file(path);
+    openForReading(file, path);
+    if (format.reader == Reader::Bitmap)
+        return bitmapSize(file, path);
+    const QByteArray bytes = readBytes(file, path);
+    if (format.reader != Reader::Jpeg)
+        return MagickCodec::size(bytes, magickCoder(format, bytes), path);
+    const QSize size = JpegCodec::size(bytes, path);
+    ImageLimits::check(size.width(), size.height(), path);
+    return size;
 }
 
 void save(const QImage& picture, const QString& path, int dpi, const ImageSaveOptions& options)
@@ -155,7 +214,7 @@ void save(const QImage& picture, const QString& path, int dpi, const ImageSaveOp
     if (!format)
         throw failure(path, QStringLiteral("pictures cannot be saved with the extension \"%1\"").arg(extensionOf(path)));
     // What is saved must load again, in every format.
-    ImageLimits::check(picture.width(), picture.height(), path);
+    ImageLimits::checkWork(picture.width(), picture.height(), path);
     QByteArray bytes;
     switch (format->writer) {
     case Writer::Bitmap: bytes = BmpCodec::encode(picture, dpi); break;

@@ -36,8 +36,8 @@ void initialise()
         // Our own budget fits within the stock policy; a stricter local
         // policy keeps its lower values (the library only lowers limits), and
         // encode() checks against those before building a picture.
-        Magick::ResourceLimits::width(ImageLimits::kMaxSide);
-        Magick::ResourceLimits::height(ImageLimits::kMaxSide);
+        Magick::ResourceLimits::width(ImageLimits::kMaxWorkSide);
+        Magick::ResourceLimits::height(ImageLimits::kMaxWorkSide);
         Magick::ResourceLimits::memory(MagickCore::MagickSizeType(256) << 20);
         Magick::ResourceLimits::map(MagickCore::MagickSizeType(512) << 20);
         Magick::ResourceLimits::disk(MagickCore::MagickSizeType(1) << 30);
@@ -165,25 +165,51 @@ void applyOptions(Magick::Image& image, const std::string& coder, const ImageSav
 
 } // namespace
 
+namespace {
+
+// The first picture of bytes, decoded in full.
+QImage decodeWhole(const QByteArray& bytes, const char* coder, const QString& path)
+{
+    const Magick::Blob blob(bytes.constData(), size_t(bytes.size()));
+    Magick::Image full;
+    prepare(full, coder);
+    readStep(full, path, [&] { full.read(blob); });
+    return toQImage(full, path);
+}
+
+// ImageMagick 6.9's PNM reader leaks a buffer on every header-only read;
+// for PNM the resource limits set above stop oversized pictures instead.
+bool pingable(const char* coder) { return std::string_view(coder) != "PNM"; }
+
+QSize ping(const QByteArray& bytes, const char* coder, const QString& path)
+{
+    const Magick::Blob blob(bytes.constData(), size_t(bytes.size()));
+    Magick::Image image;
+    prepare(image, coder);
+    readStep(image, path, [&] { image.ping(blob); });
+    ImageLimits::check(qint64(image.columns()), qint64(image.rows()), path);
+    return QSize(int(image.columns()), int(image.rows()));
+}
+
+} // namespace
+
 QImage decode(const QByteArray& bytes, const char* coder, const QString& path)
 {
     initialise();
     if (bytes.isEmpty())
         throw KelvaraError(path + QStringLiteral(": the file is empty"));
-    const Magick::Blob blob(bytes.constData(), size_t(bytes.size()));
     // The header alone first: refuse oversized pictures before decoding them.
-    // ImageMagick 6.9's PNM reader leaks a buffer on every header-only read;
-    // for PNM the resource limits set above stop oversized pictures instead.
-    if (std::string_view(coder) != "PNM") {
-        Magick::Image image;
-        prepare(image, coder);
-        readStep(image, path, [&] { image.ping(blob); });
-        ImageLimits::check(qint64(image.columns()), qint64(image.rows()), path);
-    }
-    Magick::Image full;
-    prepare(full, coder);
-    readStep(full, path, [&] { full.read(blob); });
-    return toQImage(full, path);
+    if (pingable(coder))
+        ping(bytes, coder, path);
+    return decodeWhole(bytes, coder, path);
+}
+
+QSize size(const QByteArray& bytes, const char* coder, const QString& path)
+{
+    initialise();
+    if (bytes.isEmpty())
+        throw KelvaraError(path + QStringLiteral(": the file is empty"));
+    return pingable(coder) ? ping(bytes, coder, path) : decodeWhole(bytes, coder, path).size();
 }
 
 QByteArray encode(const QImage& picture, const char* coder, int dpi, const ImageSaveOptions& options,

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 namespace MagickCodec {
@@ -16,6 +17,10 @@ namespace MagickCodec {
 // Raises KelvaraError "<path>: <reason>" for unreadable, corrupt, truncated
 // or oversized data. The picture's resolution is kept in dotsPerMeterX/Y.
 QImage decode(const QByteArray& bytes, const char* coder, const QString& path);
+
+// The size of the first picture of bytes, from its header where the coder
+// can read one alone. Raises KelvaraError "<path>: <reason>" as decode does.
+QSize size(const QByteArray& bytes, const char* coder, const QString& path);
 
 // Encodes picture with the named coder, writing dpi where the format holds a
 // resolution. Raises KelvaraError "<path>: <reason>" on failure.
