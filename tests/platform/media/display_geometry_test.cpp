@@ -3,6 +3,7 @@
 #include "platform/media/display_geometry.h"
 #include "platform/media/media_decoder.h"
 
+#include "media_fixtures.h"
 #include "test_support.h"
 
 #include <QFile>
@@ -44,38 +45,6 @@ QImage decodedFirstPicture(const QString& path)
 {
     MediaDecoder decoder(path);
     return decoder.seek(0) ? decoder.picture() : QImage();
-}
-
-// What the ffmpeg tool shows of the file's first frame (it turns by the
-// display matrix and scales to square pixels when asked).
-QImage ffmpegFirstPicture(const QString& path, const QString& rawPath, QSize size, const QString& filter = {})
-{
-    QStringList arguments{"-i", path, "-frames:v", "1"};
-    if (!filter.isEmpty())
-        arguments << "-vf" << filter;
-    arguments << QStringList{"-f", "rawvideo", "-pix_fmt", "rgb24", rawPath};
-    if (!test::runFfmpeg(arguments))
-        return {};
-    QFile raw(rawPath);
-    if (!raw.open(QIODevice::ReadOnly) || raw.size() != qint64(size.width()) * size.height() * 3)
-        return {};
-    const QByteArray bytes = raw.readAll();
-    return QImage(reinterpret_cast<const uchar*>(bytes.constData()), size.width(), size.height(),
-                  size.width() * 3, QImage::Format_RGB888)
-        .copy();
-}
-
-int farthestApart(const QImage& a, const QImage& b)
-{
-    int farthest = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            farthest = std::max({farthest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                 std::abs(qBlue(p) - qBlue(q))});
-        }
-    return farthest;
 }
 
 // The mean distance of all channels: scaling in one step or two differs
@@ -175,10 +144,10 @@ TEST(DisplayGeometry, RotatedFilesAreShownUpright)
         const QSize upright = rotate == 180 ? QSize(320, 240) : QSize(240, 320);
         EXPECT_EQ(MediaDecoder(tagged).frameSize(), upright) << rotate;
         const QImage ours = decodedFirstPicture(tagged);
-        const QImage theirs = ffmpegFirstPicture(tagged, dir.file("rotated.rgb"), upright);
+        const QImage theirs = fixtures::ffmpegFirstPicture(tagged, dir.file("rotated.rgb"), upright);
         ASSERT_EQ(ours.size(), upright) << rotate;
         ASSERT_EQ(theirs.size(), upright) << rotate;
-        EXPECT_LE(farthestApart(ours, theirs), 3) << rotate;
+        EXPECT_LE(fixtures::farthestApart(ours, theirs), 3) << rotate;
     }
 }
 
@@ -194,7 +163,7 @@ TEST(DisplayGeometry, NonSquarePixelsAreMadeSquare)
                                      "mpeg2video", "-q:v", "2", "-aspect", aspect, video}));
         EXPECT_EQ(MediaDecoder(video).frameSize(), shown) << aspect;
         const QImage ours = decodedFirstPicture(video);
-        const QImage theirs = ffmpegFirstPicture(
+        const QImage theirs = fixtures::ffmpegFirstPicture(
             video, dir.file("square.rgb"), shown,
             QStringLiteral("scale=%1:%2:flags=bicubic").arg(shown.width()).arg(shown.height()));
         ASSERT_EQ(ours.size(), shown) << aspect;

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 
 namespace fixtures {
@@ -118,6 +119,40 @@ inline int frameIndexOf(const QImage& picture)
     const int low = level(greyLevel(picture, 0, picture.height() / 2));
     const int high = level(greyLevel(picture, picture.height() / 2, picture.height()));
     return high * 15 + low;
+}
+
+// What the ffmpeg tool makes of the file's first frame as 24-bit RGB of
+// `size` (it turns by the display matrix; `filter` may scale), read back
+// through `rawPath`. Null when it fails or gives another size.
+inline QImage ffmpegFirstPicture(const QString& path, const QString& rawPath, QSize size, const QString& filter = {})
+{
+    QStringList arguments{"-i", path, "-frames:v", "1"};
+    if (!filter.isEmpty())
+        arguments << "-vf" << filter;
+    arguments << QStringList{"-f", "rawvideo", "-pix_fmt", "rgb24", rawPath};
+    if (!test::runFfmpeg(arguments))
+        return {};
+    QFile raw(rawPath);
+    if (!raw.open(QIODevice::ReadOnly) || raw.size() != qint64(size.width()) * size.height() * 3)
+        return {};
+    const QByteArray bytes = raw.readAll();
+    return QImage(reinterpret_cast<const uchar*>(bytes.constData()), size.width(), size.height(),
+                  size.width() * 3, QImage::Format_RGB888)
+        .copy();
+}
+
+// The largest difference of any channel of any pixel of two pictures of one size.
+inline int farthestApart(const QImage& a, const QImage& b)
+{
+    int farthest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            farthest = std::max({farthest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                 std::abs(qBlue(p) - qBlue(q))});
+        }
+    return farthest;
 }
 
 } // namespace fixtures

@@ -7,7 +7,6 @@
 #include "media_fixtures.h"
 #include "test_support.h"
 
-#include <QFile>
 #include <gtest/gtest.h>
 
 extern "C" {
@@ -100,28 +99,14 @@ TEST(OddWidths, DecodedPicturesMatchTheFfmpegTool)
                 = QStringLiteral("testsrc2=s=%1x%2:r=5,format=yuv444p").arg(size.width()).arg(size.height());
             ASSERT_TRUE(test::runFfmpeg(QStringList{"-f", "lavfi", "-i", filter, "-frames:v", "2"} << codec.arguments
                                                                                                     << video));
-            ASSERT_TRUE(test::runFfmpeg({"-i", video, "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24",
-                                         stem + ".rgb"}));
-            QFile raw(stem + ".rgb");
-            ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
-            const QByteArray bytes = raw.readAll();
-            ASSERT_EQ(bytes.size(), qsizetype(size.width()) * size.height() * 3) << video.toStdString();
-            const QImage expected(reinterpret_cast<const uchar*>(bytes.constData()), size.width(), size.height(),
-                                  size.width() * 3, QImage::Format_RGB888);
+            const QImage expected = fixtures::ffmpegFirstPicture(video, stem + ".rgb", size);
+            ASSERT_FALSE(expected.isNull()) << video.toStdString();
 
             MediaDecoder decoder(video);
             EXPECT_EQ(decoder.frameSize(), size) << video.toStdString();
             ASSERT_TRUE(decoder.seek(0)) << video.toStdString();
             const QImage picture = decoder.picture();
             ASSERT_EQ(picture.size(), size) << video.toStdString();
-            int farthest = 0;
-            for (int y = 0; y < size.height(); ++y)
-                for (int x = 0; x < size.width(); ++x) {
-                    const QRgb a = expected.pixel(x, y);
-                    const QRgb b = picture.pixel(x, y);
-                    farthest = std::max({farthest, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                                         std::abs(qBlue(a) - qBlue(b))});
-                }
-            EXPECT_LE(farthest, 3) << video.toStdString();
+            EXPECT_LE(fixtures::farthestApart(expected, picture), 3) << video.toStdString();
         }
 }
