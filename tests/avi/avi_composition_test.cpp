@@ -314,8 +314,9 @@ TEST_F(AviComposition, ContainersHoldH264)
 
     settings.FileName = outDir() + "/refused.mp4";
     ContainerSink huffyuv("HFYU", 8000);
-    EXPECT_EQ(test::errorOf([&] { WriteSlideShow({slide(0, 0, 2, 1)}, settings, huffyuv); }),
-              settings.FileName + ": a .mp4 file cannot hold HFYU video");
+    const QString refusal = test::errorOf([&] { WriteSlideShow({slide(0, 0, 2, 1)}, settings, huffyuv); });
+    EXPECT_TRUE(refusal.startsWith(settings.FileName + ": HFYU cannot write ")) << refusal.toStdString();
+    EXPECT_TRUE(refusal.endsWith(" into mp4: mp4 files cannot hold huffyuv video")) << refusal.toStdString();
     EXPECT_FALSE(QFile::exists(settings.FileName));
     EXPECT_FALSE(QFile::exists(AviTempFileName(settings.FileName)));
 }

@@ -184,7 +184,8 @@ TEST(CliOptions, ManPageIsValidRoffNamingEveryOption)
     const test::ToolResult rendered
         = test::runTool(QStringLiteral("groff"), {"-man", "-Tutf8", "-ww", "-P-c", "-P-b", "-P-u", file.fileName()});
     ASSERT_EQ(rendered.exitCode, 0);
-    EXPECT_FALSE(rendered.output.contains("warning")) << rendered.output.toStdString();
+    // groff's own complaints ("troff: <file>:12: warning: ..."), not the page's words.
+    EXPECT_FALSE(rendered.output.contains("warning:")) << rendered.output.toStdString();
     for (const CliSubcommand* command : CliSubcommands())
         for (const CliOption* option : allOptions(*command))
             EXPECT_TRUE(rendered.output.contains(option->name)) << command->name << " " << option->name;

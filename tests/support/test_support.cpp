@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTimer>
@@ -147,8 +148,15 @@ void saveScreenshot(QWidget& widget, const QString& name)
 DecimalCommaLocale::DecimalCommaLocale() : previous_(std::setlocale(LC_NUMERIC, nullptr))
 {
     static const char* const kName = "de_DE.UTF-8";
-    if (!std::setlocale(LC_NUMERIC, kName))
-        runTool(QStringLiteral("localedef"), {"-i", "de_DE", "-f", "UTF-8", QString::fromLatin1(kName)});
+    if (!std::setlocale(LC_NUMERIC, kName)) {
+        // A running process does not see locales added to the system's
+        // archive after it started; one generated into a folder of its own
+        // is found through LOCPATH, which the C library reads on every call.
+        static QTemporaryDir folder;
+        const QString target = folder.filePath(QString::fromLatin1(kName));
+        runTool(QStringLiteral("localedef"), {"-i", "de_DE", "-f", "UTF-8", target});
+        qputenv("LOCPATH", QFile::encodeName(folder.path()));
+    }
     ok_ = std::setlocale(LC_NUMERIC, kName) != nullptr;
 }
 

@@ -93,25 +93,16 @@ AVPixelFormat EncoderPixelFormat(const AVCodec* codec, int bits)
 
 namespace {
 
-bool takesFormat(const AVCodec* codec, AVPixelFormat wanted)
-{
-    if (!codec->pix_fmts)
-        return false;
-    for (const AVPixelFormat* format = codec->pix_fmts; *format != AV_PIX_FMT_NONE; ++format)
-        if (*format == wanted)
-            return true;
-    return false;
-}
-
-// What players expect in MP4 and Matroska; none: the best match for the DIB.
-// A JPEG encoder refuses limited-range 4:2:0 unless told to bend the standard.
+// What players expect in MP4 and Matroska: 4:2:0, limited range or full
+// range (JPEG encoders refuse limited range unless told to bend the
+// standard), whichever the encoder lists first; none: the best match for the DIB.
 AVPixelFormat playableFormat(const AVCodec* codec, const DibLayout& layout)
 {
-    if (layout.width % 2 != 0 || layout.height % 2 != 0)
+    if (layout.width % 2 != 0 || layout.height % 2 != 0 || !codec->pix_fmts)
         return AV_PIX_FMT_NONE;
-    for (const AVPixelFormat format : {AV_PIX_FMT_YUVJ420P, AV_PIX_FMT_YUV420P})
-        if (takesFormat(codec, format))
-            return format;
+    for (const AVPixelFormat* format = codec->pix_fmts; *format != AV_PIX_FMT_NONE; ++format)
+        if (*format == AV_PIX_FMT_YUV420P || *format == AV_PIX_FMT_YUVJ420P)
+            return *format;
     return AV_PIX_FMT_NONE;
 }
 
