@@ -55,22 +55,12 @@ void writeFile(const QString& path, const QByteArray& bytes)
 // Every frame ffmpeg decodes, as RGBA of the screen size.
 std::vector<QImage> decodeRgbaWithFfmpeg(const QString& gifPath, QSize screen)
 {
-    const QString raw = gifPath + QStringLiteral(".rgba");
     std::vector<QImage> frames;
-    if (!test::runFfmpeg({"-i", gifPath, "-fps_mode", "passthrough", "-f", "rawvideo", "-pix_fmt", "rgba", raw}))
-        return frames;
-    QFile file(raw);
-    if (!file.open(QIODevice::ReadOnly))
-        return frames;
-    const QByteArray all = file.readAll();
-    const qsizetype size = qsizetype(screen.width()) * screen.height() * 4;
-    for (qsizetype at = 0; at + size <= all.size(); at += size) {
-        QImage frame(screen, QImage::Format_RGBA8888);
-        for (int y = 0; y < screen.height(); ++y)
-            std::memcpy(frame.scanLine(y), all.constData() + at + qsizetype(y) * screen.width() * 4,
-                        size_t(screen.width()) * 4);
-        frames.push_back(frame);
-    }
+    const int rowBytes = screen.width() * 4;
+    for (const QByteArray& raw : gif_test::rawFramesFromFfmpeg(gifPath, "rgba", qsizetype(rowBytes) * screen.height()))
+        frames.push_back(QImage(reinterpret_cast<const uchar*>(raw.constData()), screen.width(), screen.height(),
+                                rowBytes, QImage::Format_RGBA8888)
+                             .copy());
     return frames;
 }
 

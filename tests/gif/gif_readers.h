@@ -85,22 +85,30 @@ inline std::optional<DecodedGif> decodeWithGiflib(QByteArray bytes, std::string*
     return result;
 }
 
-// Every frame the ffmpeg tool decodes from the file, as packed RGB of the
-// logical screen size.
-inline std::vector<QByteArray> decodeWithFfmpeg(const QString& gifPath, int width, int height)
+// Every frame the ffmpeg tool decodes from the file as packed pixels of
+// `pixelFormat` ("rgb24", "rgba"), each `frameSize` bytes.
+inline std::vector<QByteArray> rawFramesFromFfmpeg(const QString& gifPath, const char* pixelFormat,
+                                                   qsizetype frameSize)
 {
-    const QString raw = gifPath + QStringLiteral(".rgb");
+    const QString raw = gifPath + QStringLiteral(".") + QLatin1String(pixelFormat);
     std::vector<QByteArray> frames;
-    if (!test::runFfmpeg({"-i", gifPath, "-fps_mode", "passthrough", "-f", "rawvideo", "-pix_fmt", "rgb24", raw}))
+    if (!test::runFfmpeg({"-i", gifPath, "-fps_mode", "passthrough", "-f", "rawvideo", "-pix_fmt",
+                          QLatin1String(pixelFormat), raw}))
         return frames;
     QFile file(raw);
     if (!file.open(QIODevice::ReadOnly))
         return frames;
     const QByteArray all = file.readAll();
-    const qsizetype frameSize = qsizetype(width) * height * 3;
     for (qsizetype at = 0; frameSize > 0 && at + frameSize <= all.size(); at += frameSize)
         frames.push_back(all.mid(at, frameSize));
     return frames;
+}
+
+// Every frame the ffmpeg tool decodes from the file, as packed RGB of the
+// logical screen size.
+inline std::vector<QByteArray> decodeWithFfmpeg(const QString& gifPath, int width, int height)
+{
+    return rawFramesFromFfmpeg(gifPath, "rgb24", qsizetype(width) * height * 3);
 }
 
 // The pixels a decoder shows for a frame: its colour map applied to its indices.
