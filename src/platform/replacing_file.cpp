@@ -1,6 +1,7 @@
 #include "platform/replacing_file.h"
 
 #include "platform/error.h"
+#include "platform/output_check.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <utility>
 #include <unistd.h>
 
@@ -39,6 +41,45 @@ int renameAndSync(const QString& from, const QString& to)
     return syncFolderOf(to);
 }
 
+// 0 when `target` (links followed) is missing or a regular file; otherwise
+// the error that stands for the refusal in the callers that carry error
+// numbers (RequireReplaceable words it for those that raise).
+int replaceableError(const QString& target)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(target).constData(), &info) != 0)
+        return errno == ENOENT ? 0 : errno;
+    if (S_ISDIR(info.st_mode))
+        return EISDIR;
+    return S_ISREG(info.st_mode) ? 0 : EINVAL;
+}
+
+// Gives the new file `fd` the owner and permissions of the file it will
+// replace, so replacing a private 0600 file does not publish it. A file
+// that did not exist gets the usual permissions. Setting the owner needs the
+// right to; without it the file is the writer's, as any new file.
+void keepModeOf(const QString& target, int fd)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(target).constData(), &info) != 0)
+        return;
+    const bool otherOwner = info.st_uid != ::geteuid() || info.st_gid != ::getegid();
+    if (otherOwner && ::fchown(fd, info.st_uid, info.st_gid) != 0) {
+        // Not allowed: the new file stays the writer's.
+    }
+    // After the owner: changing it may clear permission bits.
+    ::fchmod(fd, info.st_mode & 0777);
+}
+
+void keepModeOf(const QString& target, const QString& file)
+{
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    keepModeOf(target, fd);
+    ::close(fd);
+}
+
 } // namespace
 
 int SyncFile(const QString& path)
@@ -53,12 +94,17 @@ int SyncFile(const QString& path)
 
 int PublishFile(const QString& temporaryPath, const QString& finalPath)
 {
+    const QString target = OutputTarget(finalPath);
+    if (const int refused = replaceableError(target); refused != 0)
+        return refused;
+    keepModeOf(target, temporaryPath);
     const int synced = SyncFile(temporaryPath);
-    return synced != 0 ? synced : renameAndSync(temporaryPath, finalPath);
+    return synced != 0 ? synced : renameAndSync(temporaryPath, target);
 }
 
 ReplacingFile::ReplacingFile(QString finalPath)
 {
+    RequireReplaceable(finalPath);
     if (const int error = open(std::move(finalPath)); error != 0)
         raise(finalPath_, error);
 }
@@ -68,12 +114,16 @@ int ReplacingFile::open(QString finalPath)
     finalPath_ = std::move(finalPath);
     if (finalPath_.isEmpty())
         return ENOENT;
-    const QFileInfo target(finalPath_);
+    target_ = OutputTarget(finalPath_);
+    if (const int refused = replaceableError(target_); refused != 0)
+        return refused;
+    const QFileInfo target(target_);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString candidate = target.absolutePath() + QStringLiteral("/.") + target.fileName() + u'.'
             + QString::number(QRandomGenerator::global()->generate(), 36);
         const int fd = ::open(QFile::encodeName(candidate).constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
         if (fd >= 0) {
+            keepModeOf(target_, fd);
             fd_ = fd;
             path_ = candidate;
             return 0;
@@ -129,8 +179,8 @@ int ReplacingFile::tryCommit()
         if (synced != 0 || closed != 0)
             return synced != 0 ? synced : closed;
     }
-    if (std::rename(QFile::encodeName(path_).constData(), QFile::encodeName(finalPath_).constData()) != 0)
+    if (std::rename(QFile::encodeName(path_).constData(), QFile::encodeName(target_).constData()) != 0)
         return errno;
     path_.clear();
-    return syncFolderOf(finalPath_);
+    return syncFolderOf(target_);
 }
