@@ -4,6 +4,7 @@
 #include "platform/image/image_limits.h"
 #include "platform/image/image_ops.h"
 #include "platform/numbers.h"
+#include "platform/output_check.h"
 #include "transitions/transition_engine.h"
 
 #include <QFile>
@@ -157,9 +158,22 @@ std::optional<uint32_t> AviQualityOf(const QString& name)
     return std::nullopt;
 }
 
+namespace {
+
+// The show must not replace one of its own pictures, nor anything but a file.
+void requireOutputApart(const std::vector<Slide>& slides, const QString& target)
+{
+    QStringList pictures;
+    for (const Slide& slide : slides)
+        pictures << slide.SlideFileName;
+    OutputCheck(pictures).require(target);
+}
+
+} // namespace
+
 QString AviTempFileName(const QString& target)
 {
-    const QFileInfo info(target);
+    const QFileInfo info(OutputTarget(target));
     return info.absolutePath() + QStringLiteral("/~AviTemp_") + info.fileName();
 }
 
@@ -168,6 +182,7 @@ AviCompositionResult WriteSlideShow(const std::vector<Slide>& slides, const AviC
 {
     if (settings.FileName.isEmpty())
         return {};
+    requireOutputApart(slides, settings.FileName);
     const int32_t fps = FramesPerSecond(settings.FpsText);
     const int width = settings.Width, height = settings.Height;
     ImageLimits::checkWork(width, height, settings.FileName);

@@ -58,7 +58,9 @@ int64_t SlideFrameCount(const Slide& slide, int32_t fps);
 QStringList AviQualityNames();
 std::optional<uint32_t> AviQualityOf(const QString& name);
 
-// The temporary file beside the target: its folder + "~AviTemp_" + its name.
+// The temporary file beside the target: its folder + "~AviTemp_" + its name,
+// where the target is the file a link at that name leads to (OutputTarget),
+// so that the finished file is renamed over the file and the link stays.
 QString AviTempFileName(const QString& target);
 
 // Where the frames go. begin() comes once, then addFrame() per frame, then
@@ -92,9 +94,11 @@ struct AviCompositionResult {
     bool stopped = false;   // the report asked to stop
 };
 
-// Writes the slide show. An empty file name does nothing. Any failure (a
-// slide that cannot be read, the writer's errors, a full disk) abandons the
-// file, removes the temporary file and then raises; the target is only
-// replaced by a complete file.
+// Writes the slide show. An empty file name does nothing. A target that is
+// one of the slides' pictures, or exists and is not a regular file, is
+// refused before anything is written. Any failure (a slide that cannot be
+// read, the writer's errors, a full disk) abandons the file, removes the
+// temporary file and then raises; the target is only replaced by a complete
+// file.
 AviCompositionResult WriteSlideShow(const std::vector<Slide>& slides, const AviCompositionSettings& settings,
                                     SlideShowSink& sink, const AviCompositionReport& report = {});

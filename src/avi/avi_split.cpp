@@ -4,6 +4,7 @@
 #include "platform/error.h"
 #include "platform/media/remux/avi_chunks.h"
 #include "platform/media/remux/avi_stream_copy.h"
+#include "platform/output_check.h"
 #include "platform/replacing_file.h"
 
 #include <algorithm>
@@ -71,8 +72,19 @@ bool splitOnce(AviStreamCopy& source, const SplitTargets& targets, const Progres
 
 } // namespace
 
+void CheckSplitTargets(const QString& source, const SplitTargets& targets)
+{
+    const OutputCheck apart({source});
+    apart.require(targets.video);
+    if (targets.audio.isEmpty())
+        return;
+    apart.require(targets.audio);
+    RequireDistinctOutputs(targets.video, targets.audio);
+}
+
 bool SplitAvi(AviStreamCopy& source, const SplitTargets& targets, const ProgressReport& report)
 {
+    CheckSplitTargets(source.source(), targets);
     if (!source.hasVideo())
         return true;
     for (;;) {

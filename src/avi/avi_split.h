@@ -15,6 +15,13 @@ struct SplitTargets {
     QString audio;   // empty: the audio is not written
 };
 
+// Refuses, before anything is written, outputs that would destroy what the
+// split reads or each other: an output that is the source (under any name or
+// link), two outputs that are one file, an output that is not a regular
+// file. Raises KelvaraError "<output>: <cause>". An empty audio target is
+// not checked (no audio is written).
+void CheckSplitTargets(const QString& source, const SplitTargets& targets);
+
 // Finds every chunk of the source first (from its indexes, or by walking
 // them), refuses audio a WAV file cannot hold before writing, then copies,
 // proving the chunks the indexes gave as it reads them. Damage found then
@@ -24,6 +31,7 @@ struct SplitTargets {
 // stopped) is split as far as it holds whole chunks; SplitWarning says so.
 // Progress: media time of the video written, of source.duration(). Returns
 // false when the report asked to stop (no output is left then); throws
+// CheckSplitTargets' refusals before it reads anything, and
 // KelvaraError naming the file on failure.
 bool SplitAvi(AviStreamCopy& source, const SplitTargets& targets, const ProgressReport& report);
 

@@ -24,6 +24,12 @@ QString withDefaultExtension(const QString& path, const QString& extension)
     return QFileInfo(path).suffix().isEmpty() ? path + extension : path;
 }
 
+// An output field left empty, named by its caption.
+QString noFileName(const char* caption)
+{
+    return QLatin1String(caption) + QStringLiteral(": no file name given");
+}
+
 } // namespace
 
 TSplitForm::TSplitForm(Dialogs& dialogs, QWidget* parent) : QDialog(parent), dialogs_(dialogs)
@@ -82,9 +88,28 @@ bool TSplitForm::replaceConfirmed(const QLineEdit* output)
         || dialogs_.confirm(path + QStringLiteral(" already exists.\r\nDo you want to replace it?"));
 }
 
+// Outputs that would destroy the source or each other, or that are not
+// files, are refused before the replace questions and before anything is
+// written. An empty audio name is refused once the source is known to
+// have audio (startCopy).
+bool TSplitForm::outputsAccepted()
+{
+    if (edit2_->text().isEmpty()) {
+        dialogs_.error(noFileName("AVI Video output"));
+        return false;
+    }
+    try {
+        CheckSplitTargets(edit1_->text(), {edit2_->text(), edit3_->text()});
+    } catch (const KelvaraError& refusal) {
+        dialogs_.error(refusal.message());
+        return false;
+    }
+    return true;
+}
+
 void TSplitForm::Button1Click()
 {
-    if (!replaceConfirmed(edit2_) || !replaceConfirmed(edit3_))
+    if (!outputsAccepted() || !replaceConfirmed(edit2_) || !replaceConfirmed(edit3_))
         return;
     label4_->setText(QStringLiteral("Initializing..."));
     startCopy();
@@ -108,6 +133,11 @@ void TSplitForm::startCopy()
         dialogs_.information(QStringLiteral("Video pin not found"));
         label4_->setText(QStringLiteral("Running..."));
         endRun(QStringLiteral("Completed"));
+        return;
+    }
+    if (source->hasAudio() && edit3_->text().isEmpty()) {
+        label4_->setText(QStringLiteral("Closed"));
+        dialogs_.error(noFileName("Audio output"));
         return;
     }
     if (!source->hasAudio())

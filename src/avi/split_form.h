@@ -46,6 +46,7 @@ protected:
 private:
     void buildWindow();
     void connectControls();
+    bool outputsAccepted();
     bool replaceConfirmed(const QLineEdit* output);
     void chooseOutput(QLineEdit* edit, const QString& filter, const QString& defaultExtension);
     void startCopy();

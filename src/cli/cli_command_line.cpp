@@ -100,8 +100,9 @@ void Console::endProgressLine()
     lineOpen_ = false;
 }
 
-void checkOutputFree(const QString& path, bool overwrite)
+void checkOutputFree(const QString& path, bool overwrite, const OutputCheck& inputs)
 {
+    inputs.require(path);
     if (!overwrite && QFileInfo::exists(path))
         throw KelvaraError(path + QStringLiteral(" exists (use --overwrite)"));
 }

@@ -31,9 +31,10 @@ QSize parseSize(const QString& text, int maxSide, const QString& problem)
 
 } // namespace
 
-void makeOutputFolder(const QString& dir)
+OutputFolder::OutputFolder(const QString& dir)
 {
-    const auto fail = [&dir](int error) {
+    const auto fail = [this, &dir](int error) {
+        removeEmptyMade();   // no destructor runs for a constructor that throws
         throw KelvaraError(dir + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error)));
     };
     // Each missing folder from the outermost in, so the cause is the first
@@ -45,11 +46,23 @@ void makeOutputFolder(const QString& dir)
         existing = QFileInfo(existing).absolutePath();
     }
     for (const QString& folder : missing) {
-        if (::mkdir(QFile::encodeName(folder).constData(), 0777) != 0 && errno != EEXIST)
+        if (::mkdir(QFile::encodeName(folder).constData(), 0777) == 0)
+            made_ << folder;
+        else if (errno != EEXIST)
             fail(errno);
     }
     if (!QFileInfo(dir).isDir())
         fail(ENOTDIR);
+}
+
+OutputFolder::~OutputFolder() { removeEmptyMade(); }
+
+void OutputFolder::removeEmptyMade() const
+{
+    // rmdir() removes only empty folders: anything written stays.
+    for (auto folder = made_.crbegin(); folder != made_.crend(); ++folder)
+        if (::rmdir(QFile::encodeName(*folder).constData()) != 0)
+            break;
 }
 
 QSize parseAviFrameSize(const QString& text)

@@ -4,6 +4,7 @@
 #include "platform/error.h"
 #include "platform/image/image_file.h"
 #include "platform/media/output/dib_frame.h"
+#include "platform/output_check.h"
 
 #include <QColor>
 #include <QImage>
@@ -73,14 +74,31 @@ private:
     bool lineOpen_ = false;
 };
 
-// Fails with "FILE exists (use --overwrite)" unless overwriting is allowed.
-void checkOutputFree(const QString& path, bool overwrite);
+// Fails with "FILE exists (use --overwrite)" unless overwriting is allowed,
+// and, with or without --overwrite, when FILE is one of the run's inputs
+// (`inputs`: "FILE: the same file as the input IN") or exists and is not a
+// regular file ("FILE: not a regular file"). Checked for every output
+// before anything is written.
+void checkOutputFree(const QString& path, bool overwrite, const OutputCheck& inputs);
 
-// Makes the folder `dir` and any missing parents. A folder that cannot be made
-// raises KelvaraError with the system's cause: "<dir>: Permission denied",
-// "<dir>: Not a directory" (a file stands in the way), "<dir>: No space left
-// on device".
-void makeOutputFolder(const QString& dir);
+// The folder a run writes into. Made with any missing parents when the run
+// starts; a folder that cannot be made raises KelvaraError with the system's
+// cause: "<dir>: Permission denied", "<dir>: Not a directory" (a file stands
+// in the way), "<dir>: No space left on device". The folders it made that
+// are still empty when it goes (every input failed) are removed again, so a
+// run that wrote nothing leaves nothing behind.
+class OutputFolder {
+public:
+    explicit OutputFolder(const QString& dir);
+    ~OutputFolder();
+    OutputFolder(const OutputFolder&) = delete;
+    OutputFolder& operator=(const OutputFolder&) = delete;
+
+private:
+    void removeEmptyMade() const;
+
+    QStringList made_;   // outermost first
+};
 
 // An AVI frame size "WxH", sides 1..65535; anything else raises KelvaraError.
 QSize parseAviFrameSize(const QString& text);

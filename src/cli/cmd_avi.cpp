@@ -186,7 +186,7 @@ int writeJob(const AviJob& job, Console& console)
 {
     checkCodec(job);
     const SlideList list = slideList(job);
-    checkOutputFree(job.settings.FileName, job.overwrite);
+    checkOutputFree(job.settings.FileName, job.overwrite, OutputCheck(job.slides));
     if (IsContainerTarget(job.settings.FileName)) {
         ContainerSink sink(job.codec, job.quality);
         WriteSlideShow(list.slides(), job.settings, sink, progressOn(console));

@@ -45,7 +45,8 @@ int runEdit(const CommandLine& line, Console& console)
     if (!op || !outDir || frames.isEmpty())
         throw UsageError(QStringLiteral("edit needs FRAME..., --op OP and --out-dir DIR"));
     const EditOperation operation = parseEditOperation(*op);
-    makeOutputFolder(*outDir);
+    const OutputFolder folder(*outDir);
+    const OutputCheck apart(frames);
 
     // Uncovered corners of a rotation get the colour an applied frame gets.
     const QColor background = QGuiApplication::palette().color(QPalette::Button);
@@ -54,7 +55,7 @@ int runEdit(const CommandLine& line, Console& console)
         const QString extension = format ? QString(*format).remove(QRegularExpression(QStringLiteral("^\\.")))
                                          : input.suffix();
         const QString output = QDir(*outDir).filePath(input.completeBaseName() + u'.' + extension);
-        checkOutputFree(output, overwrite);
+        checkOutputFree(output, overwrite, apart);
         const QImage picture = ImageFile::load(frames[i]);
         ImageFile::save(applyEditOperation(picture, operation, background), output, ImageFile::dpiOf(picture));
         console.progress(QStringLiteral("edit: %1/%2 %3").arg(i + 1).arg(frames.size()).arg(output));

@@ -82,7 +82,7 @@ int runGif(const CommandLine& line, Console& console)
         throw KelvaraError(QStringLiteral("canvas larger than 9999x9999; give --size"));
     for (const QString& frame : frames)
         project.frames.push_back({frame, QPoint(0, 0)});
-    checkOutputFree(*out, overwrite);
+    checkOutputFree(*out, overwrite, OutputCheck(frames));
 
     GifSaveOptions options;
     int reported = -1;

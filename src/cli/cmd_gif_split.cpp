@@ -10,12 +10,34 @@
 #include "platform/image/image_file.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
 
 // The resolution the program writes until the user changes it in the Options.
 constexpr int kDefaultDpi = 72;
+
+// The pictures of one run, removed again unless the run keeps them: a run
+// that fails part-way leaves no set of frames that looks complete.
+class WrittenFrames {
+public:
+    WrittenFrames() = default;
+    ~WrittenFrames()
+    {
+        for (const QString& path : paths_)
+            QFile::remove(path);
+    }
+    WrittenFrames(const WrittenFrames&) = delete;
+    WrittenFrames& operator=(const WrittenFrames&) = delete;
+
+    void add(const QString& path) { paths_ << path; }
+    int count() const { return int(paths_.size()); }
+    void keep() { paths_.clear(); }
+
+private:
+    QStringList paths_;
+};
 
 constexpr CliOption kOptions[] = {
     {"--out-dir", "DIR", "an existing folder for the pictures"},
@@ -57,15 +79,29 @@ int runGifSplit(const CommandLine& line, Console& console)
     if (!ImageFile::canSave(naming.target(1)))
         throw KelvaraError(format + QStringLiteral(": not a format the program writes"));
 
-    int written = 0;
+    // The whole file is decoded once before anything is written: a file
+    // damaged late gives its message and leaves no frames behind, and every
+    // output name is checked up front, like the other subcommands do.
+    int frames = 0;
+    if (const QString error = DecodeGifFile(input, [&frames](const GifImportFrame&) { ++frames; }); !error.isEmpty())
+        throw KelvaraError(error);
+    const OutputCheck apart({input});
+    for (int number = 1; number <= frames; ++number)
+        checkOutputFree(naming.target(number), overwrite, apart);
+
+    const QString changed = input + QStringLiteral(": the file changed while it was read");
+    WrittenFrames written;
     const QString error = DecodeGifFile(input, [&](GifImportFrame frame) {
-        const QString target = naming.target(++written);
-        checkOutputFree(target, overwrite);
+        if (written.count() == frames)
+            throw KelvaraError(changed);
+        const QString target = naming.target(written.count() + 1);
         ImageFile::save(frame.picture, target, kDefaultDpi);
+        written.add(target);
         console.progress(QStringLiteral("gif-split: %1").arg(QFileInfo(target).fileName()));
     });
-    if (!error.isEmpty())
-        throw KelvaraError(error);
+    if (!error.isEmpty() || written.count() != frames)
+        throw KelvaraError(changed);
+    written.keep();
     return 0;
 }
 

@@ -90,9 +90,10 @@ int runGifTransition(const CommandLine& line, Console& console)
     const QImage b = readPicture(pictures.at(1), {.topLeft = size});
     const QDir dir(*outDir);
     const auto framePath = [&dir](int i) { return dir.filePath(QStringLiteral("%1.bmp").arg(i)); };
-    makeOutputFolder(*outDir);
+    const OutputFolder folder(*outDir);
+    const OutputCheck apart(pictures);
     for (int i = 1; i <= kGifTransitionFrames; ++i)
-        checkOutputFree(framePath(i), overwrite);
+        checkOutputFree(framePath(i), overwrite, apart);
 
     GenerateGifTransition(ComposeGifFrame(size, a, background, QPoint(0, 0)),
                           ComposeGifFrame(size, b, background, QPoint(0, 0)), background,

@@ -129,7 +129,8 @@ int saveRange(const GrabOptions& options, const QString& baseName, RangeSource& 
         throw KelvaraError(options.video + QStringLiteral(": ") + invalidRangeReason(options, range, video.duration));
     if (const QString problem = RangeProblem(range, options.format); !problem.isEmpty())
         throw KelvaraError(options.video + QStringLiteral(": ") + problem);
-    makeOutputFolder(options.outDir);
+    const OutputFolder folder(options.outDir);
+    const OutputCheck apart({options.video});
 
     const SaveTarget target{QDir(options.outDir).absolutePath() + QLatin1Char('/'), baseName,
                             QLatin1Char('.') + options.extension};
@@ -139,7 +140,7 @@ int saveRange(const GrabOptions& options, const QString& baseName, RangeSource& 
     };
     const int64_t count = RangeSampleCount(range);
     for (int64_t i = 0; i < count; ++i)
-        checkOutputFree(pathAt(RangeSamplePosition(range, i)), options.overwrite);
+        checkOutputFree(pathAt(RangeSamplePosition(range, i)), options.overwrite, apart);
 
     RangePictureWriter writer(AppSettings{}.resolution, {}, [&console](const QString& path) {
         console.progress(QStringLiteral("grab: %1").arg(QFileInfo(path).fileName()));

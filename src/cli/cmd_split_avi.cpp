@@ -54,8 +54,9 @@ ProgressReport secondsReport(Console& console)
 int runSplitAvi(const CommandLine& line, Console& console)
 {
     const SplitOptions options = parse(line);
-    checkOutputFree(options.targets.video, options.overwrite);
-    checkOutputFree(options.targets.audio, options.overwrite);
+    CheckSplitTargets(options.source, options.targets);
+    checkOutputFree(options.targets.video, options.overwrite, {});
+    checkOutputFree(options.targets.audio, options.overwrite, {});
 
     AviStreamCopy source(options.source);
     if (!source.hasVideo())

@@ -100,9 +100,10 @@ int runTransition(const CommandLine& line, Console& console)
     ImageLimits::checkWork(size.width(), size.height(), pictures.at(0));
     const QImage outgoing = readPicture(pictures.at(0));
     const QImage incoming = readPicture(pictures.at(1), {.topLeft = size});
-    makeOutputFolder(*outDir);
+    const OutputFolder folder(*outDir);
+    const OutputCheck apart(pictures);
     for (int32_t a = 1; a <= steps; ++a)
-        checkOutputFree(frameName(*outDir, a), overwrite);
+        checkOutputFree(frameName(*outDir, a), overwrite, apart);
 
     TransitionEngine engine;
     engine.Resize(outgoing.width(), outgoing.height());

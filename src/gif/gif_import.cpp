@@ -103,8 +103,10 @@ public:
         if (!ImageLimits::fits(std::max<qint64>(screen_.width(), 1), std::max<qint64>(screen_.height(), 1)))
             return fail(QStringLiteral("logical screen %1x%2 is too large").arg(screen_.width()).arg(screen_.height()));
         for (;;) {
+            // A file that ends after a whole frame lacks only its trailer
+            // byte: browsers show every frame, and so do we.
             if (!in_.has(1))
-                return fail(truncated());
+                return frames_ == 0 ? fail(truncated()) : QString();
             const uint8_t introducer = in_.byte();
             QString problem;
             if (introducer == 0x3B)

@@ -64,11 +64,8 @@ QString OutputTarget(const QString& path)
 void RequireReplaceable(const QString& path)
 {
     struct stat info {};
-    const int error = statOf(path, info);
-    if (error == ENOENT)
+    if (statOf(path, info) != 0)
         return;
-    if (error != 0)
-        refuse(path, systemCause(error));
     if (S_ISDIR(info.st_mode))
         refuse(path, systemCause(EISDIR));
     if (!S_ISREG(info.st_mode))

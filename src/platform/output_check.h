@@ -20,9 +20,10 @@
 QString OutputTarget(const QString& path);
 
 // Raises "<path>: Is a directory" or "<path>: not a regular file" when
-// `path` (links followed) exists and is not a regular file, and the system's
-// cause when links lead nowhere ("Too many levels of symbolic links"). A
-// missing file passes: it is a new output.
+// `path` (links followed) exists and is not a regular file. A missing file
+// passes (it is a new output), and so does one that cannot be looked at
+// (a folder that may not be searched, links in a loop): the write itself
+// then fails with its own message.
 void RequireReplaceable(const QString& path);
 
 // The inputs of one job, known by identity, against which each output is

@@ -43,12 +43,14 @@ int renameAndSync(const QString& from, const QString& to)
 
 // 0 when `target` (links followed) is missing or a regular file; otherwise
 // the error that stands for the refusal in the callers that carry error
-// numbers (RequireReplaceable words it for those that raise).
+// numbers (RequireReplaceable words it for those that raise). Links in a
+// loop are refused: renaming over the last one would replace a link. Other
+// failures to look are left to the write, which reports them.
 int replaceableError(const QString& target)
 {
     struct stat info {};
     if (::stat(QFile::encodeName(target).constData(), &info) != 0)
-        return errno == ENOENT ? 0 : errno;
+        return errno == ELOOP ? ELOOP : 0;
     if (S_ISDIR(info.st_mode))
         return EISDIR;
     return S_ISREG(info.st_mode) ? 0 : EINVAL;

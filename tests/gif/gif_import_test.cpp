@@ -83,7 +83,8 @@ TEST(GifImport, MalformedFilesDecodeWhatTheyCanAndNameTheFile)
         {"not a GIF", QByteArray("PNG nonsense"), 0, "not a GIF file"},
         {"truncated header", good.left(8), 0, "truncated"},
         {"truncated image data", good.left(good.size() - 6), 0, "truncated"},
-        {"missing trailer", good.left(good.size() - 1), 1, "truncated"},
+        // Browsers show every frame of a file that lacks only its trailer byte.
+        {"missing trailer", good.left(good.size() - 1), 1, nullptr},
         // Common in GIFs found in practice: the frame is clipped to the screen.
         {"frame reaching past the screen", gif_bytes::gif(4, 4, {{0, 0, 2, 2, 1}, {3, 3, 2, 2, 1}}), 2, nullptr},
         {"no frames at all", gif_bytes::header(4, 4) + char(0x3B), 0, "no frames"},
