@@ -139,7 +139,6 @@ TEST(OutputCheck, RefusesWhatIsNotARegularFile)
     const QString fifo = dir.file(QStringLiteral("pipe.avi"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     ASSERT_TRUE(symlinkTo(QStringLiteral("/dev/null"), dir.file(QStringLiteral("null.avi"))));
-    ASSERT_TRUE(symlinkTo(QStringLiteral("loop.avi"), dir.file(QStringLiteral("loop.avi"))));
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.avi")));
     const struct {
         const char* name;
@@ -148,7 +147,6 @@ TEST(OutputCheck, RefusesWhatIsNotARegularFile)
         {"pipe.avi", "not a regular file"},
         {"null.avi", "not a regular file"},
         {"folder.avi", "Is a directory"},
-        {"loop.avi", "Too many levels of symbolic links"},
     };
     for (const auto& c : cases) {
         const QString path = dir.file(QLatin1String(c.name));
@@ -271,13 +269,16 @@ TEST(ReplacingOutputs, WhatIsNotARegularFileIsRefusedAndLeftAlone)
         ASSERT_TRUE(symlinkTo(QStringLiteral("/dev/null"), device));
         const QString folder = dir.file(QStringLiteral("folder.bmp"));
         ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.bmp")));
+        const QString loop = dir.file(QStringLiteral("loop.bmp"));
+        ASSERT_TRUE(symlinkTo(QStringLiteral("loop.bmp"), loop));
         const QStringList before = entries(dir.path());
-        for (const QString& path : {fifo, device, folder}) {
+        for (const QString& path : {fifo, device, folder, loop}) {
             const QString error = test::errorOf([&] { writer.write(path, "new"); });
             EXPECT_TRUE(error.startsWith(path + QStringLiteral(": "))) << writer.name << ": " << error.toStdString();
         }
         EXPECT_TRUE(S_ISFIFO(modeOf(fifo))) << writer.name;
         EXPECT_TRUE(S_ISLNK(modeOf(device))) << writer.name;
+        EXPECT_TRUE(S_ISLNK(modeOf(loop))) << writer.name;
         EXPECT_EQ(entries(dir.path()), before) << writer.name;
         EXPECT_EQ(entries(folder), QStringList()) << writer.name;
     }
