@@ -36,6 +36,20 @@ function(kelvara_tests)
       DISCOVERY_TIMEOUT 60
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KELVARA_BINARY_DIR=${PROJECT_BINARY_DIR}"
                  TIMEOUT 600)
+    # The command line, settings and file names use "." whatever the user's
+    # locale: the CLI suite (tests/cli and every program named *cli_*) runs once
+    # more under a decimal-comma locale, which the test main sets up (see
+    # test::RunUnderLocale) and the programs it starts inherit.
+    if(folder STREQUAL "cli" OR test_name MATCHES "(^|_)cli_")
+      gtest_discover_tests(${target}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        TEST_PREFIX "de_DE."
+        # One variable only: discovery splits the value at every ";" (the test
+        # main chooses the offscreen platform by itself).
+        PROPERTIES ENVIRONMENT "KELVARA_TEST_LOCALE=de_DE.UTF-8"
+                   TIMEOUT 600)
+    endif()
   endforeach()
 endfunction()
 

@@ -6,6 +6,7 @@
 #include "platform/media/ffmpeg_log.h"
 
 #include <QtGlobal>
+#include <clocale>
 #include <exception>
 #include <optional>
 
@@ -37,6 +38,8 @@ void QuietCliMessages()
     qInstallMessageHandler(quietMessageHandler);
     ffmpeg::RouteLibraryLog();
 }
+
+void UseEnglishSystemMessages() { std::setlocale(LC_MESSAGES, "C"); }
 
 int RunCliSubcommand(const CliSubcommand& command, const QStringList& args)
 {

@@ -17,6 +17,13 @@ void PrintCliText(FILE* stream, const QString& text);
 // own log lines off the terminal unless the environment asks for them.
 void QuietCliMessages();
 
+// The program's own words are English, and so are the system's causes at
+// the end of its messages ("<path>: Permission denied"), whatever language
+// the user's locale speaks: one message, one language. Only the language
+// of messages is fixed; the locale's other parts stay the user's. Called
+// once the application object has read the user's locale.
+void UseEnglishSystemMessages();
+
 // Runs `command` with `args` (what follows its name): its help for
 // --help, exit status 2 and a pointer to --help for a usage error, 1 and
 // one error line for a failure.

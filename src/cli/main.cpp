@@ -68,6 +68,7 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("kelvara-cli"));
     QGuiApplication::setApplicationVersion(QStringLiteral("7.7"));
+    UseEnglishSystemMessages();
     ImageLimits::applyToQtReaders();
 
     QStringList args = QGuiApplication::arguments();

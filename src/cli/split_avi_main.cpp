@@ -12,6 +12,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kelvara-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral("7.7"));
+    UseEnglishSystemMessages();
     const QStringList args = QCoreApplication::arguments().mid(2);
     return RunCliSubcommand(kSplitAviCommand, args);
 }

@@ -1,9 +1,12 @@
 // Entry point of every test program: a headless QApplication whose HOME and
 // XDG folders point into a private temporary folder, so no test ever touches
 // the real user's documents or settings.
+#include "test_support.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
@@ -27,6 +30,12 @@ int main(int argc, char** argv)
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     QApplication app(argc, argv);
+    // The same tests once more in another locale (see kelvara_tests()): a
+    // locale that cannot be had fails the run rather than passing in "C".
+    if (const QByteArray locale = qgetenv("KELVARA_TEST_LOCALE"); !locale.isEmpty() && !test::RunUnderLocale(locale)) {
+        std::fprintf(stderr, "cannot run under the locale %s\n", locale.constData());
+        return 2;
+    }
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

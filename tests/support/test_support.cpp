@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <locale.h>
 
 namespace test {
 
@@ -145,19 +146,41 @@ void saveScreenshot(QWidget& widget, const QString& name)
     EXPECT_EQ(errorOf([&] { SaveScreenshot(widget, QDir(folder).filePath(name)); }), QString());
 }
 
+bool MakeLocaleAvailable(const QByteArray& name)
+{
+    const auto available = [&name] {
+        const locale_t probe = ::newlocale(LC_ALL_MASK, name.constData(), locale_t(0));
+        if (probe != locale_t(0))
+            ::freelocale(probe);
+        return probe != locale_t(0);
+    };
+    if (available())
+        return true;
+    // A running process does not see locales added to the system's archive
+    // after it started; one generated into a folder of its own is found
+    // through LOCPATH, which the C library reads on every call and which the
+    // programs a test starts inherit.
+    static QTemporaryDir folder;
+    const QList<QByteArray> parts = name.split('.');   // "de_DE.UTF-8": source and charmap
+    const QString target = folder.filePath(QString::fromLatin1(name));
+    runTool(QStringLiteral("localedef"),
+            {"-i", QString::fromLatin1(parts.first()), "-f", QString::fromLatin1(parts.value(1, "UTF-8")), target});
+    qputenv("LOCPATH", QFile::encodeName(folder.path()));
+    return available();
+}
+
+bool RunUnderLocale(const QByteArray& name)
+{
+    if (!MakeLocaleAvailable(name))
+        return false;
+    qputenv("LC_ALL", name);
+    return std::setlocale(LC_ALL, name.constData()) != nullptr;
+}
+
 DecimalCommaLocale::DecimalCommaLocale() : previous_(std::setlocale(LC_NUMERIC, nullptr))
 {
     static const char* const kName = "de_DE.UTF-8";
-    if (!std::setlocale(LC_NUMERIC, kName)) {
-        // A running process does not see locales added to the system's
-        // archive after it started; one generated into a folder of its own
-        // is found through LOCPATH, which the C library reads on every call.
-        static QTemporaryDir folder;
-        const QString target = folder.filePath(QString::fromLatin1(kName));
-        runTool(QStringLiteral("localedef"), {"-i", "de_DE", "-f", "UTF-8", target});
-        qputenv("LOCPATH", QFile::encodeName(folder.path()));
-    }
-    ok_ = std::setlocale(LC_NUMERIC, kName) != nullptr;
+    ok_ = MakeLocaleAvailable(kName) && std::setlocale(LC_NUMERIC, kName) != nullptr;
 }
 
 DecimalCommaLocale::~DecimalCommaLocale() { std::setlocale(LC_NUMERIC, previous_.constData()); }

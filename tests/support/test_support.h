@@ -67,6 +67,18 @@ QString screenshotFolder();
 // folder (see SaveScreenshot); does nothing otherwise.
 void saveScreenshot(QWidget& widget, const QString& name);
 
+// Makes the C library locale `name` ("de_DE.UTF-8") available to this
+// process and to the programs its tests start: when the system lacks it,
+// it is generated with localedef into a private folder that LOCPATH then
+// names. Says whether the locale is available.
+bool MakeLocaleAvailable(const QByteArray& name);
+
+// Runs the rest of this test program under the locale `name` (made
+// available as above): LC_ALL in the environment, so the programs the tests
+// start inherit it, and in this process. Called by the test main when
+// KELVARA_TEST_LOCALE names a locale. False when it cannot be had.
+bool RunUnderLocale(const QByteArray& name);
+
 // Switches the C library's number formatting to a decimal-comma locale
 // (de_DE.UTF-8, generated with localedef when the system lacks it) for the
 // object's lifetime. ok() says whether the switch took place.
