@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QAbstractButton>
 #include <QWidget>
 #include <algorithm>
 
@@ -30,11 +31,20 @@ RunningJob::RunningJob(QWidget* window, QString name) : QObject(window), window_
     // Escape goes to whichever control of the window has the focus, and a
     // dialog would take it as "close": the job hears it first.
     qApp->installEventFilter(this);
+    if (window) {
+        for (JobStopButton* button : window->findChildren<JobStopButton*>()) {
+            if (button->window() == window) {
+                setStopButton(button);
+                break;
+            }
+        }
+    }
 }
 
 RunningJob::~RunningJob()
 {
     qApp->removeEventFilter(this);
+    releaseStopButton();
     // Out of the window first, so that the close below no longer finds it.
     setParent(nullptr);
     if (closeWhenDone_ && jobsIn(closeWhenDone_).isEmpty())
@@ -46,7 +56,32 @@ void RunningJob::requestStop()
     if (stop_)
         return;
     stop_ = true;
+    if (stopButton_.button)
+        stopButton_.button->setEnabled(false);
     emit stopping();
+}
+
+void RunningJob::setStopButton(QAbstractButton* button)
+{
+    releaseStopButton();
+    if (!button)
+        return;
+    stopButton_.button = button;
+    stopButton_.wasVisible = !button->isHidden();
+    stopButton_.wasEnabled = button->isEnabled();
+    stopButton_.pressed = connect(button, &QAbstractButton::clicked, this, &RunningJob::requestStop);
+    button->setEnabled(!stop_);
+    button->show();
+}
+
+void RunningJob::releaseStopButton()
+{
+    disconnect(stopButton_.pressed);
+    if (QAbstractButton* button = stopButton_.button) {
+        button->setEnabled(stopButton_.wasEnabled);
+        button->setVisible(stopButton_.wasVisible);
+    }
+    stopButton_ = {};
 }
 
 void RunningJob::stopThenClose(QWidget* window)
@@ -106,4 +141,9 @@ void StopJobsThenClose(QWidget* window)
     }
     for (RunningJob* job : jobs)
         job->stopThenClose(window);
+}
+
+JobStopButton::JobStopButton(QWidget* parent) : QPushButton(QStringLiteral("Stop"), parent)
+{
+    hide();
 }

@@ -10,11 +10,14 @@
 // The window keeps no list and nothing global holds the job: it is found by
 // walking the window's children. Create it on the handler's stack, before the
 // guards of the job, so that it ends last.
+#include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <QPushButton>
 #include <QString>
 
 class Dialogs;
+class QAbstractButton;
 class QCloseEvent;
 class QWidget;
 
@@ -35,6 +38,12 @@ public:
     void requestStop();
     // For BarProgressReport(bar, job.stopFlag()); valid for the job's lifetime.
     const bool* stopFlag() const { return &stop_; }
+    // The window's own Stop or Cancel of this job: shown and enabled while the
+    // job runs (disabled once it is stopping), a press stops the job, and it is
+    // put back as it was when the job ends. Without one, the job takes the
+    // window's JobStopButton, if it has one.
+    void setStopButton(QAbstractButton* button);
+
     // Asks the job to stop and to close `window` once every job in it has
     // ended (used by a close that was answered Yes, and by the signals).
     void stopThenClose(QWidget* window);
@@ -51,10 +60,28 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct StopButton {
+        QPointer<QAbstractButton> button;
+        bool wasVisible = false;
+        bool wasEnabled = false;
+        QMetaObject::Connection pressed;
+    };
+    void releaseStopButton();
+
     QPointer<QWidget> window_;
     QString name_;
     bool stop_ = false;
     QPointer<QWidget> closeWhenDone_;
+    StopButton stopButton_;
+};
+
+// A "Stop" for the jobs of a window that has no button of its own for them
+// (the main window's, beside its progress bar): hidden until a job of its
+// window runs.
+class JobStopButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit JobStopButton(QWidget* parent = nullptr);
 };
 
 // For closeEvent: true when no job runs in `window` (the close may go on).

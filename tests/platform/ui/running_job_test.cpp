@@ -231,3 +231,62 @@ TEST(RunningJob, StopJobsThenCloseStopsNestedJobsAndClosesAfterTheLast)
     StopJobsThenClose(&idle);
     EXPECT_FALSE(idle.isVisible());
 }
+
+// The Stop beside the progress: shown while the job runs, pressing it stops
+// the job (and it turns disabled at once), then it is as it was before. A
+// window with a Stop of its own uses that one instead of the generic one.
+TEST(RunningJob, StopButtonShowsWhileTheJobRunsAndStopsIt)
+{
+    ScriptedDialogs dialogs;
+    JobWindow<QMainWindow> main(dialogs);
+    auto* central = new QWidget;
+    auto* generic = new JobStopButton(central);
+    auto* own = new QPushButton(QStringLiteral("Cancel"), central);
+    own->setEnabled(false);
+    auto* layout = new QVBoxLayout(central);
+    layout->addWidget(generic);
+    layout->addWidget(own);
+    main.setCentralWidget(central);
+    auto* child = new JobWindow<QDialog>(dialogs, &main);
+    main.show();
+    EXPECT_FALSE(generic->isVisible());
+
+    struct Seen {
+        bool visible = false;
+        bool enabled = false;
+        bool enabledAfterPress = true;
+    };
+    const auto runPressing = [&](QAbstractButton* button, bool ownButton) {
+        Seen seen;
+        const JobRun run = runJob(&main, QStringLiteral("Apply All"), [&](int unit) {
+            if (unit == 0 && ownButton)
+                RunningJob::in(&main)->setStopButton(own);
+            if (unit == 1) {
+                seen.visible = button->isVisible();
+                seen.enabled = button->isEnabled();
+                QTest::mouseClick(button, Qt::LeftButton);
+                seen.enabledAfterPress = button->isEnabled();
+            }
+        });
+        EXPECT_TRUE(run.stopped);
+        EXPECT_EQ(run.units, 1);
+        return seen;
+    };
+
+    const Seen genericSeen = runPressing(generic, false);
+    EXPECT_TRUE(genericSeen.visible);
+    EXPECT_TRUE(genericSeen.enabled);
+    EXPECT_FALSE(genericSeen.enabledAfterPress);
+    EXPECT_FALSE(generic->isVisible()) << "hidden again after the job";
+
+    const Seen ownSeen = runPressing(own, true);
+    EXPECT_TRUE(ownSeen.enabled);
+    EXPECT_FALSE(generic->isVisible()) << "the window's own Stop replaces the generic one";
+    EXPECT_FALSE(own->isEnabled()) << "put back as it was";
+    EXPECT_TRUE(own->isVisible());
+
+    // A job of another window leaves this window's Stop alone.
+    bool shownForChild = true;
+    runJob(child, QStringLiteral("Write AVI"), [&](int) { shownForChild = generic->isVisible(); }, 3);
+    EXPECT_FALSE(shownForChild);
+}
