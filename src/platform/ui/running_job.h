@@ -36,6 +36,9 @@ public:
     QWidget* window() const { return window_; }
     bool stopRequested() const { return stop_; }
     void requestStop();
+    // A close waits for the job: it is stopping so that its window can go,
+    // and a report of what it did would only hold the close up.
+    bool closing() const { return closeWhenDone_ != nullptr; }
     // For BarProgressReport(bar, job.stopFlag()); valid for the job's lifetime.
     const bool* stopFlag() const { return &stop_; }
     // The window's own Stop or Cancel of this job: shown and enabled while the
