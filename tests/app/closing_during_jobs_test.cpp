@@ -96,6 +96,8 @@ TEST(ClosingDuringJobs, ClosingTheMainWindowDuringApplyAllAsksAndNeverTouchesThe
             if (value != 3 || closeSent)
                 return;
             closeSent = true;
+            // With --screenshot DIR: the window with its Stop beside the bar.
+            test::saveScreenshot(form, QStringLiteral("main_window_during_apply_all.png"));
             QTimer::singleShot(0, &form, [&] {
                 if (c.throughExitMenu)
                     form.findChild<QAction*>(QStringLiteral("Exit1"))->trigger();
