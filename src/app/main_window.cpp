@@ -417,6 +417,12 @@ void TForm1::closeEvent(QCloseEvent* event)
     // only once every job of this window and of its windows has ended.
     if (!CloseAfterRunningJob(this, event, dialogs_))
         return;
+    // The program ends with this window: none of its windows stays behind
+    // to keep it running unseen.
+    for (QWidget* window : findChildren<QWidget*>()) {
+        if (window->isWindow() && window->isVisible())
+            window->close();
+    }
     if (workFolder_) {
         workFolder_->removeAll(
             [this](const QString& path) { dialogs_.information(QStringLiteral("Could NOT delete ") + path); });

@@ -123,3 +123,20 @@ TEST(ClosingDuringJobs, ClosingTheMainWindowDuringApplyAllAsksAndNeverTouchesThe
         EXPECT_EQ(dialogs.unanswered(), 0);
     }
 }
+
+// The program ends with its main window: a window of its own left open
+// (here one that plays a preview) closes with it, so no process goes on
+// with nobody seeing it.
+TEST(ClosingDuringJobs, ClosingTheMainWindowClosesItsOtherWindows)
+{
+    test::ScratchDir scratch;
+    ScriptedDialogs dialogs;
+    SettingsStore store(scratch.file(QStringLiteral("Kelvara 7.7.ini")));
+    TForm1 form(dialogs, store, scratch.path());
+    auto* other = new QWidget(&form, Qt::Window);
+    form.show();
+    other->show();
+    form.close();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(other->isVisible());
+}

@@ -128,3 +128,27 @@ TEST(AviCreatorClose, ClosingDuringWriteAviAsksAndNeverLetsTheWriteGoOnUnseen)
         << escape.informations.value(0).toStdString();
     EXPECT_EQ(escape.folder, escape.before);
 }
+
+// A name typed without its folder would land wherever the program was
+// started: refused, and nothing is written.
+TEST(AviCreatorClose, ANameWithoutItsFolderIsRefused)
+{
+    test::ScratchDir dir;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    ScriptedDialogs dialogs;
+    SettingsStore store(dir.file(QStringLiteral("settings.ini")));
+    TfAviCreator creator(dialogs, store, [] { return SlideDefaults{1, 2, 1}; }, nullptr);
+    QStringList slides;
+    for (int i = 0; i < 2; ++i) {
+        slides << dir.file(QStringLiteral("slide%1.png").arg(i));
+        ASSERT_TRUE(test::patternImage(161, 121, quint32(i + 1)).save(slides.back()));
+    }
+    creator.insertFiles(0, slides);
+    const QStringList before = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    creator.findChild<QLineEdit*>(QStringLiteral("edFileName"))->setText(QStringLiteral("show.avi"));
+    creator.btWriteAviClick();
+    EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Error), QStringList{QStringLiteral("show.avi: not an absolute path")});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), before);
+    QDir::setCurrent(previous);
+}
