@@ -9,7 +9,9 @@
 // - the job hears a stop through stopRequested() or stopFlag().
 // The window keeps no list and nothing global holds the job: it is found by
 // walking the window's children. Create it on the handler's stack, before the
-// guards of the job, so that it ends last.
+// guards of the job, so that it ends last; a job on a thread of its own is
+// held by its window for as long as it runs and polled for stopRequested().
+// The window must outlive it (its close waits for the job, so it does).
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
