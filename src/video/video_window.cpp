@@ -137,6 +137,10 @@ void Tform_video::Open()
 {
     if (!openRequested_)
         return;
+    if (rangeRunning_) {
+        whenIdle([this] { Open(); });
+        return;
+    }
     if (engine_.connected())
         engine_.disconnectFile();
     // The frame count and the "Frame" entry belong to the file just opened:
@@ -149,6 +153,8 @@ void Tform_video::Open()
         formatCombo_->addItem(QStringLiteral("Frame"));
 
     displayName_ = QFileInfo(sourceFile_).fileName();
+    // The last file's picture must not stay on view, or be captured, under this one's name.
+    view_->setPicture(QImage());
     setWindowTitle(displayName_ + QStringLiteral("  Loading..."));
     letMessagesRun();
     {
@@ -164,10 +170,32 @@ void Tform_video::Open()
         sizeToFirstFrame_ = true;
         VFormatComboBoxChange();
     }
-    // A file nothing can decode says so instead of leaving an empty window.
-    if (const QString error = engine_.errorText(); !error.isEmpty())
+    // A file nothing can decode says so, in a box and in the title, and
+    // offers nothing to capture.
+    const QString error = engine_.errorText();
+    setCaptureEnabled(error.isEmpty());
+    if (!error.isEmpty()) {
+        setWindowTitle(displayName_ + QStringLiteral(" (could not be opened)"));
         dialogs_.error(error);
+    }
     letMessagesRun();
+}
+
+void Tform_video::whenIdle(std::function<void()> action)
+{
+    if (!rangeRunning_) {
+        action();
+        return;
+    }
+    afterRun_ = std::move(action);
+    abortRequested_ = true;
+    abortButton_->setEnabled(false);
+}
+
+void Tform_video::setCaptureEnabled(bool enabled)
+{
+    for (QPushButton* button : {captureButton_, captureRangeButton_, rangeSaveButton_})
+        button->setEnabled(enabled);
 }
 
 void Tform_video::Prepare()
@@ -458,15 +486,14 @@ QString Tform_video::positionText(int64_t position) const
 void Tform_video::VbtCaptureClick()
 {
     try {
-        captureOneFrame();
+        captureOneFrame(QFileInfo(sourceFile_).fileName());
     } catch (const KelvaraError& error) {
         dialogs_.error(error.message());
     }
 }
 
-void Tform_video::captureOneFrame()
+void Tform_video::captureOneFrame(const QString& name)
 {
-    const QString name = QFileInfo(sourceFile_).fileName();
     const bool resume = engine_.state() == MediaEngine::Running;
     if (resume)
         Pause();
@@ -478,7 +505,8 @@ void Tform_video::captureOneFrame()
     const QImage current = engine_.grab();
     if (!current.isNull())
         view_->setPicture(current);
-    frames_.addFrame(view_->picture(), name + positionText(engine_.currentPosition()));
+    if (!view_->picture().isNull())
+        frames_.addFrame(view_->picture(), name + positionText(engine_.currentPosition()));
     letMessagesRun();
     if (resume)
         Play();
@@ -501,17 +529,36 @@ SaveTarget rangeSaveTarget(const SaveFileAnswer& answer)
 
 } // namespace
 
+// An open asked for during the run waits for its end: the run's samples,
+// captions and format all belong to the file it started on.
 void Tform_video::captureRange(bool saveMode)
+{
+    if (rangeRunning_)
+        return;
+    {
+        rangeRunning_ = true;
+        abortRequested_ = false;
+        // The names and captions of a run keep the format it started in.
+        formatCombo_->setEnabled(false);
+        const ScopeExit finish([this] {
+            abortButton_->setEnabled(false);
+            formatCombo_->setEnabled(true);
+            abortRequested_ = false;
+            rangeRunning_ = false;
+        });
+        runRange(saveMode, sourceFile_);
+    }
+    if (afterRun_)
+        std::exchange(afterRun_, {})();
+}
+
+void Tform_video::runRange(bool saveMode, const QString& sourceFile)
 {
     runThenPause();
     if (!engine_.connected())
         return;
     abortButton_->setEnabled(true);
-    abortRequested_ = false;
-    const ScopeExit finish([this] {
-        abortButton_->setEnabled(false);
-        abortRequested_ = false;
-    });
+    const QString sourceName = QFileInfo(sourceFile).fileName();
 
     const RangeRequest request = positionFormat() == PositionFormat::Time
         ? TimeRange(StrToIntDef(inTime_[0]->text(), 0), StrToIntDef(inTime_[1]->text(), 0),
@@ -525,7 +572,7 @@ void Tform_video::captureRange(bool saveMode)
         return;
     }
     if (const QString problem = RangeProblem(request, positionFormat()); !problem.isEmpty()) {
-        dialogs_.warning(QFileInfo(sourceFile_).fileName() + QStringLiteral(": ") + problem);
+        dialogs_.warning(sourceName + QStringLiteral(": ") + problem);
         return;
     }
 
@@ -543,7 +590,7 @@ void Tform_video::captureRange(bool saveMode)
     if (saveMode) {
         SaveFileRequest dialog;
         dialog.title = QStringLiteral("Save");
-        dialog.fileName = ProposedSaveName(sourceFile_);
+        dialog.fileName = ProposedSaveName(sourceFile);
         dialog.filters = saveFormatFilters();
         dialog.filterIndex = settings_.filterIndex;
         const std::optional<SaveFileAnswer> answer
@@ -568,7 +615,7 @@ void Tform_video::captureRange(bool saveMode)
                 ? SampleResult::Continue
                 : SampleResult::Failed;
         try {
-            captureOneFrame();
+            captureOneFrame(sourceName);
         } catch (const KelvaraError&) {
             return SampleResult::Failed;
         }
@@ -586,9 +633,10 @@ void Tform_video::captureRange(bool saveMode)
     case RangePictureWriter::Outcome::Written:
         break;
     }
-    if (run.end == RangeEnd::VideoEnded) {
-        const QString verb = saveMode ? QStringLiteral("written") : QStringLiteral("captured");
-        dialogs_.warning(QFileInfo(sourceFile_).fileName() + QStringLiteral(": ")
+    const QString verb = saveMode ? QStringLiteral("written") : QStringLiteral("captured");
+    if (run.end == RangeEnd::VideoEnded)
+        dialogs_.warning(sourceName + QStringLiteral(": ")
                          + VideoEndedText(request, run, positionFormat(), engine_.frameRate(), verb));
-    }
+    if (run.end == RangeEnd::Aborted)
+        dialogs_.information(StoppedRangeText(sourceName, run.samplesTaken, RangeSampleCount(request), saveMode));
 }

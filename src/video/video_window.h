@@ -11,6 +11,7 @@
 #include "video/position_model.h"
 
 #include <QWidget>
+#include <functional>
 
 class Dialogs;
 class FrameSink;
@@ -44,7 +45,14 @@ public:
     const QString& sourceFile() const { return sourceFile_; }
     // File > "Open" sets this before calling Open; Open does nothing without it.
     void requestOpen() { openRequested_ = true; }
+    // Opens the source file. During a range run it stops the run and opens
+    // once the run has ended, so no sample of the new file joins the old run.
     void Open();
+    // Runs `action` now when no range run is going on; otherwise asks the run
+    // to stop and runs `action` once the run has ended. Of several actions
+    // asked for during one run, the last one is run.
+    void whenIdle(std::function<void()> action);
+    bool rangeRunning() const { return rangeRunning_; }
 
     MediaEngine& engine() { return engine_; }
     PositionFormat positionFormat() const;
@@ -97,8 +105,10 @@ private:
 
     // Capture.
     void VbtCaptureClick();
-    void captureOneFrame();
+    void captureOneFrame(const QString& name);
     void captureRange(bool saveMode);
+    void runRange(bool saveMode, const QString& sourceFile);
+    void setCaptureEnabled(bool enabled);
     QString positionText(int64_t position) const;
 
     FrameSink& frames_;
@@ -118,6 +128,8 @@ private:
     bool sizeToFirstFrame_ = false;
     bool dragging_ = false;
     bool abortRequested_ = false;
+    bool rangeRunning_ = false;
+    std::function<void()> afterRun_;
     bool changingFlags_ = false;
 
     VideoView* view_ = nullptr;

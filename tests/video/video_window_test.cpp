@@ -396,6 +396,7 @@ TEST_F(VideoWindow, StopEndsTheRunBeforeTheNextSample)
     click("VbtCaptureRange");
     EXPECT_EQ(sink.frames.size(), 2u);
     EXPECT_FALSE(control<QPushButton>("VbtAbort")->isEnabled());
+    EXPECT_EQ(dialogs.shown, QStringList{"CLIP.AVI: stopped after 2 of 6 frames; the frames captured are kept"});
 }
 
 TEST_F(VideoWindow, AFrameThatCannotBeStoredEndsTheRunQuietly)
@@ -532,6 +533,40 @@ TEST_F(VideoWindow, UnplayableFileSaysSoOnceAndLeavesTheWindowQuiet)
     click("VbtCapture");
     click("VStepPButton");
     EXPECT_EQ(dialogs.shown.size(), 1);
+}
+
+// After a file that cannot be decoded, the picture of the file before is
+// gone: nothing can be captured under the new name, and the title says the
+// file could not be opened instead of loading for ever. The next good file
+// brings the captures back.
+TEST_F(VideoWindow, AfterAFailedOpenNothingOfThePreviousFileIsCaptured)
+{
+    openClip();
+    test::ScratchDir dir;
+    QFile broken(dir.file("broken.avi"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write(QByteArray(4096, 'x'));
+    broken.close();
+    window->setSourceFile(broken.fileName());
+    window->requestOpen();
+    window->Open();
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(window->windowTitle(), "broken.avi (could not be opened)");
+    EXPECT_TRUE(window->findChild<VideoView*>("VImageEnView1")->picture().isNull());
+    for (const char* name : {"VbtCapture", "VbtCaptureRange", "VbtRangeSave"}) {
+        EXPECT_FALSE(control<QPushButton>(name)->isEnabled()) << name;
+        click(name);
+    }
+    EXPECT_TRUE(sink.frames.empty());
+    EXPECT_TRUE(dialogs.saveRequests.empty());
+
+    openClip();
+    for (const char* name : {"VbtCapture", "VbtCaptureRange", "VbtRangeSave"})
+        EXPECT_TRUE(control<QPushButton>(name)->isEnabled()) << name;
+    click("VbtCapture");
+    ASSERT_EQ(sink.frames.size(), 1u);
+    EXPECT_TRUE(sink.frames[0].caption.startsWith("CLIP.AVI")) << sink.frames[0].caption.toStdString();
 }
 
 // Containers beyond the classic list open in the same window.
