@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QProgressBar>
+#include <QScopedValueRollback>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
@@ -333,8 +334,16 @@ QString TVideoCapForm::outputDirectory()
     return directory;
 }
 
+// In a batch, a save that cannot be made ends the batch before it says why:
+// otherwise every period would stack one more box over the Stop button.
 void TVideoCapForm::saveToFile()
 {
+    if (saving_)
+        return;   // a question of this save is open; the period's picture is skipped
+    const QScopedValueRollback guard(saving_, true);
+    const bool batch = SaveCycleOn;
+    if (batch && (directory_->text().isEmpty() || !QFileInfo(directory_->text()).isDir()))
+        btStopClick();
     const QString directory = outputDirectory();
     if (directory.isEmpty())
         return;
@@ -346,6 +355,8 @@ void TVideoCapForm::saveToFile()
     try {
         ImageFile::save(frozen_, name, settings_.resolution);
     } catch (const KelvaraError& error) {
+        if (batch)
+            btStopClick();
         dialogs_.error(error.message());
     }
 }
@@ -371,7 +382,12 @@ void TVideoCapForm::startBatch(bool& cycle, bool& pending)
 
 void TVideoCapForm::btBatchCaptureClick() { startBatch(CaptureCycleOn, CapturePending); }
 
-void TVideoCapForm::btBatchSaveClick() { startBatch(SaveCycleOn, SavePending); }
+// The folder is checked once before the batch starts rather than at every period.
+void TVideoCapForm::btBatchSaveClick()
+{
+    if (!outputDirectory().isEmpty())
+        startBatch(SaveCycleOn, SavePending);
+}
 
 void TVideoCapForm::Timer2Timer()
 {

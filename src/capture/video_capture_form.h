@@ -119,6 +119,7 @@ private:
     bool activated_ = false;
     bool shown_ = false;
     bool handlerInstalled_ = false;
+    bool saving_ = false;
     QImage frozen_;
     QString recordingPath_;
     QString dateFormat_;

@@ -330,6 +330,54 @@ TEST_F(CaptureFormTest, BatchCaptureArmsOncePerPeriod)
     }
 }
 
+// A batch Save that cannot save says so once and stops, instead of one box
+// per period piling up over the Stop button: whether the folder is missing
+// when the batch starts or goes away while it runs.
+TEST_F(CaptureFormTest, BatchSaveThatCannotSaveSaysSoOnceAndStops)
+{
+    const QString folder = dir.file("stills");
+    const QString question = "The folder:\r\n" + folder + "/\r\ndoes not exist. Do you want the folder to be created?";
+    struct Case {
+        const char* what;
+        QString directory;
+        bool removeAfterFirstSave;
+        ScriptedDialogs::Kind kind;
+        QString message;
+    };
+    const Case cases[] = {
+        {"no output folder", QString(), false, ScriptedDialogs::Kind::Information, "Choose an output directory."},
+        {"the folder goes away and is not made again", folder, true, ScriptedDialogs::Kind::Confirm, question},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs.clear();
+        QDir(folder).removeRecursively();
+        if (c.removeAfterFirstSave)
+            ASSERT_TRUE(QDir().mkpath(folder));
+        control<QLineEdit>("DirectoryEdit1")->setText(c.directory);
+        control<QComboBox>("ComboBox1")->setCurrentText("1 sec.");
+        form->btBatchSaveClick();
+        deliver(filled(Qt::red));
+        if (c.removeAfterFirstSave) {
+            EXPECT_TRUE(QFileInfo::exists(folder + "/24.05.2007_14.03.59.bmp"));
+            EXPECT_TRUE(control<QTimer>("Timer2")->isActive());
+            ASSERT_TRUE(QDir(folder).removeRecursively());
+            dialogs.answerConfirm(false);
+        }
+        for (int tick = 0; tick < 6 * 4; ++tick) {
+            form->Timer2Timer();
+            deliver(filled(Qt::red));
+        }
+        EXPECT_EQ(dialogs.texts(), QStringList{c.message});
+        EXPECT_EQ(dialogs.texts(c.kind), QStringList{c.message});
+        EXPECT_FALSE(control<QTimer>("Timer2")->isActive());
+        EXPECT_TRUE(control<QWidget>("Panel1")->isHidden());
+        EXPECT_FALSE(form->savePending());
+        if (c.removeAfterFirstSave)
+            EXPECT_FALSE(QFileInfo::exists(folder));
+    }
+}
+
 TEST_F(CaptureFormTest, TheWindowKeepsItsMinimumSizeAndPlacesTheOutputRow)
 {
     form->show();
