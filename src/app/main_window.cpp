@@ -16,6 +16,8 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/thumbnail_view.h"
 #include "platform/ui/minimum_size.h"
+#include "platform/ui/named.h"
+#include "platform/ui/running_job.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -132,6 +134,9 @@ void TForm1::createWorkFolder(const QString& documentsFolder)
         workFolder_ = std::make_unique<WorkFolder>(documentsFolder);
         frameStore_->setWorkFolder(workFolder_->path());
     } catch (const KelvaraError& failure) {
+        // What needs the folder is refused with this reason, rather than
+        // writing its files wherever the program was started from.
+        frameStore_->setWorkFolder(QString(), failure.message());
         dialogs_.error(failure.message());
         return;
     }
@@ -264,12 +269,21 @@ QWidget* TForm1::buildCentralArea()
     work->addWidget(panel_);
     work->addWidget(pages_, 1);
 
+    // The Stop of the jobs that use this bar; shown only while one runs.
+    auto* stop = named(new JobStopButton, "btStopJob", QStringLiteral("Stops the running operation"));
+    stop->setFixedHeight(progressBar_->height() + 6);
+    auto* progress = new QHBoxLayout;
+    progress->setContentsMargins(0, 0, 0, 0);
+    progress->setSpacing(4);
+    progress->addWidget(progressBar_, 1);
+    progress->addWidget(stop);
+
     auto* central = new QWidget;
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(4, 4, 4, 2);
     layout->setSpacing(4);
     layout->addLayout(work, 1);
-    layout->addWidget(progressBar_);
+    layout->addLayout(progress);
     return central;
 }
 
@@ -399,6 +413,10 @@ void TForm1::Options1Click()
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
+    // The folder below is where the running jobs read and write: it goes
+    // only once every job of this window and of its windows has ended.
+    if (!CloseAfterRunningJob(this, event, dialogs_))
+        return;
     if (workFolder_) {
         workFolder_->removeAll(
             [this](const QString& path) { dialogs_.information(QStringLiteral("Could NOT delete ") + path); });
