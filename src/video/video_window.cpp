@@ -15,8 +15,10 @@
 #include "video/ruler_box.h"
 #include "video/video_view.h"
 #include "platform/ui/minimum_size.h"
+#include "platform/ui/running_job.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
@@ -123,10 +125,6 @@ void Tform_video::connectControls()
     connect(captureButton_, &QPushButton::clicked, this, &Tform_video::VbtCaptureClick);
     connect(captureRangeButton_, &QPushButton::clicked, this, [this] { captureRange(false); });
     connect(rangeSaveButton_, &QPushButton::clicked, this, [this] { captureRange(true); });
-    connect(abortButton_, &QPushButton::clicked, this, [this] {
-        abortRequested_ = true;
-        abortButton_->setEnabled(false);
-    });
     connect(samplingTime_, &QDoubleSpinBox::valueChanged, this, [this](double value) { settings_.rateTime = value; });
     connect(samplingFrame_, &QSpinBox::valueChanged, this, [this](int value) { settings_.rateFrame = value; });
 }
@@ -137,7 +135,7 @@ void Tform_video::Open()
 {
     if (!openRequested_)
         return;
-    if (rangeRunning_) {
+    if (rangeRunning()) {
         whenIdle([this] { Open(); });
         return;
     }
@@ -181,15 +179,26 @@ void Tform_video::Open()
     letMessagesRun();
 }
 
+bool Tform_video::rangeRunning() const
+{
+    return RunningJob::in(this) != nullptr;
+}
+
 void Tform_video::whenIdle(std::function<void()> action)
 {
-    if (!rangeRunning_) {
+    RunningJob* job = RunningJob::in(this);
+    if (!job) {
         action();
         return;
     }
     afterRun_ = std::move(action);
-    abortRequested_ = true;
-    abortButton_->setEnabled(false);
+    job->requestStop();
+}
+
+void Tform_video::closeEvent(QCloseEvent* event)
+{
+    if (CloseAfterRunningJob(this, event, dialogs_))
+        QWidget::closeEvent(event);
 }
 
 void Tform_video::setCaptureEnabled(bool enabled)
@@ -533,31 +542,27 @@ SaveTarget rangeSaveTarget(const SaveFileAnswer& answer)
 // captions and format all belong to the file it started on.
 void Tform_video::captureRange(bool saveMode)
 {
-    if (rangeRunning_)
+    if (rangeRunning())
         return;
     {
-        rangeRunning_ = true;
-        abortRequested_ = false;
+        // Stop and Escape end the run before its next sample; closing the
+        // window asks first and waits for it.
+        RunningJob job(this, saveMode ? QStringLiteral("Save range") : QStringLiteral("Capture range"));
+        job.setStopButton(abortButton_);
         // The names and captions of a run keep the format it started in.
         formatCombo_->setEnabled(false);
-        const ScopeExit finish([this] {
-            abortButton_->setEnabled(false);
-            formatCombo_->setEnabled(true);
-            abortRequested_ = false;
-            rangeRunning_ = false;
-        });
-        runRange(saveMode, sourceFile_);
+        const ScopeExit finish([this] { formatCombo_->setEnabled(true); });
+        runRange(job, saveMode, sourceFile_);
     }
     if (afterRun_)
         std::exchange(afterRun_, {})();
 }
 
-void Tform_video::runRange(bool saveMode, const QString& sourceFile)
+void Tform_video::runRange(RunningJob& job, bool saveMode, const QString& sourceFile)
 {
     runThenPause();
     if (!engine_.connected())
         return;
-    abortButton_->setEnabled(true);
     const QString sourceName = QFileInfo(sourceFile).fileName();
 
     const RangeRequest request = positionFormat() == PositionFormat::Time
@@ -604,7 +609,7 @@ void Tform_video::runRange(bool saveMode, const QString& sourceFile)
     EngineRangeSource source(engine_);
     RangePictureWriter writer(settings_.resolution, saveOptions_);
     RangeHooks hooks;
-    hooks.progress = BarProgressReport(gauge, &abortRequested_);
+    hooks.progress = BarProgressReport(gauge, job.stopFlag());
     hooks.takeSample = [&](const QImage& picture, int64_t position) {
         markerPosition_ = position;
         UpdateMarker();
@@ -637,6 +642,8 @@ void Tform_video::runRange(bool saveMode, const QString& sourceFile)
     if (run.end == RangeEnd::VideoEnded)
         dialogs_.warning(sourceName + QStringLiteral(": ")
                          + VideoEndedText(request, run, positionFormat(), engine_.frameRate(), verb));
-    if (run.end == RangeEnd::Aborted)
+    // A close waiting for the run wants no report; otherwise the user learns
+    // that what was taken stays.
+    if (run.end == RangeEnd::Aborted && !job.closing())
         dialogs_.information(StoppedRangeText(sourceName, run.samplesTaken, RangeSampleCount(request), saveMode));
 }

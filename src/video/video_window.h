@@ -27,6 +27,7 @@ class QSpinBox;
 class QTimer;
 class QToolButton;
 class RulerBox;
+class RunningJob;
 class VideoView;
 struct AppSettings;
 
@@ -52,7 +53,7 @@ public:
     // to stop and runs `action` once the run has ended. Of several actions
     // asked for during one run, the last one is run.
     void whenIdle(std::function<void()> action);
-    bool rangeRunning() const { return rangeRunning_; }
+    bool rangeRunning() const;
 
     MediaEngine& engine() { return engine_; }
     PositionFormat positionFormat() const;
@@ -62,6 +63,8 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    // During a range run, asks "Stop <run>?" and closes once the run has ended.
+    void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -107,7 +110,7 @@ private:
     void VbtCaptureClick();
     void captureOneFrame(const QString& name);
     void captureRange(bool saveMode);
-    void runRange(bool saveMode, const QString& sourceFile);
+    void runRange(RunningJob& job, bool saveMode, const QString& sourceFile);
     void setCaptureEnabled(bool enabled);
     QString positionText(int64_t position) const;
 
@@ -127,8 +130,6 @@ private:
     bool openRequested_ = true;
     bool sizeToFirstFrame_ = false;
     bool dragging_ = false;
-    bool abortRequested_ = false;
-    bool rangeRunning_ = false;
     std::function<void()> afterRun_;
     bool changingFlags_ = false;
 
