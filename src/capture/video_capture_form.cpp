@@ -8,8 +8,10 @@
 #include "platform/settings/app_settings.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/image_view.h"
+#include "platform/ui/running_job.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
@@ -55,6 +57,35 @@ TVideoCapForm::TVideoCapForm(FrameSink& frames, const AppSettings& settings, Dia
 }
 
 TVideoCapForm::~TVideoCapForm() = default;
+
+void TVideoCapForm::closeEvent(QCloseEvent* event)
+{
+    if (CloseAfterRunningJob(this, event, dialogs_))
+        QDialog::closeEvent(event);
+}
+
+// The stop runs from the event loop, never inside the request: the job it
+// ends is the one that asked.
+std::unique_ptr<RunningJob> TVideoCapForm::startJob(const QString& name, void (TVideoCapForm::*stop)())
+{
+    auto job = std::make_unique<RunningJob>(this, name);
+    connect(job.get(), &RunningJob::stopping, this, stop, Qt::QueuedConnection);
+    return job;
+}
+
+void TVideoCapForm::stopRecordingJob()
+{
+    if (!capture_.isRecording())
+        return;
+    if (stopRecording())
+        status_->setText(QStringLiteral("Recording stopped; ") + recordingPath_ + QStringLiteral(" is kept"));
+}
+
+void TVideoCapForm::countBatchPicture()
+{
+    if (batchJob_)
+        ++batchPictures_;
+}
 
 void TVideoCapForm::connectControls()
 {
@@ -301,6 +332,7 @@ void TVideoCapForm::FrameHandler(const QImage& frame)
         DrawStamp(picture, StampText(DateText, TimeText, addDate_->isChecked(), addTime_->isChecked()));
         try {
             frames_.addFrame(picture, DateText + QLatin1Char('_') + TimeText);
+            countBatchPicture();
         } catch (const KelvaraError& error) {
             dialogs_.error(error.message());
         }
@@ -354,6 +386,7 @@ void TVideoCapForm::saveToFile()
         return;
     try {
         ImageFile::save(frozen_, name, settings_.resolution);
+        countBatchPicture();
     } catch (const KelvaraError& error) {
         if (batch)
             btStopClick();
@@ -378,6 +411,12 @@ void TVideoCapForm::startBatch(bool& cycle, bool& pending)
     cycle = true;
     intervalTimer_->start();
     progressPanel_->show();
+    if (!batchJob_) {
+        batchPictures_ = 0;
+        batchJob_ = startJob(SaveCycleOn ? QStringLiteral("Batch Save") : QStringLiteral("Batch Capture"),
+                             &TVideoCapForm::btStopClick);
+        batchJob_->setStopButton(stop_);
+    }
 }
 
 void TVideoCapForm::btBatchCaptureClick() { startBatch(CaptureCycleOn, CapturePending); }
@@ -404,11 +443,17 @@ void TVideoCapForm::Timer2Timer()
 
 void TVideoCapForm::btStopClick()
 {
+    const bool saving = SaveCycleOn;
     CapturePending = SavePending = CaptureCycleOn = SaveCycleOn = false;
     intervalTimer_->stop();
     progressPanel_->hide();
     TickCount = 0;
     progress_->setValue(0);
+    if (!batchJob_)
+        return;
+    status_->setText(saving ? QStringLiteral("Batch stopped; %1 pictures saved").arg(batchPictures_)
+                            : QStringLiteral("Batch stopped; %1 pictures captured").arg(batchPictures_));
+    batchJob_.reset();   // last: a close that waited for the batch goes on here
 }
 
 void TVideoCapForm::btBrowseClick()
@@ -454,11 +499,13 @@ void TVideoCapForm::askForRate(int framesPerSecond)
     connectDevice(device);
 }
 
-void TVideoCapForm::stopRecording()
+bool TVideoCapForm::stopRecording()
 {
-    if (!capture_.stopRecording())
+    const bool finished = capture_.stopRecording();
+    if (!finished)
         dialogs_.error(capture_.errorText());
     setRecordingLook(false);
+    return finished;
 }
 
 void TVideoCapForm::setRecordingLook(bool recording)
@@ -466,6 +513,10 @@ void TVideoCapForm::setRecordingLook(bool recording)
     record_->setText(recording ? QStringLiteral("Stop") : QStringLiteral("Record"));
     led_->setOffColor(recording ? kRecordingOff : kIdleOff);
     led_->setBlinking(recording);
+    if (recording && !recordingJob_)
+        recordingJob_ = startJob(QStringLiteral("Recording"), &TVideoCapForm::stopRecordingJob);
+    if (!recording)
+        recordingJob_.reset();   // last: a close that waited for the movie goes on here
 }
 
 void TVideoCapForm::captureFailed(const QString& message)
