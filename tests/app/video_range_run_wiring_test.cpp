@@ -1,8 +1,9 @@
-// Opening another source (a video file, a disc image, Open DVD, the camera)
-// while the video window runs a range capture: the run stops before its next
-// sample, keeps what it took and says so, and only then does the new source
-// open. No frame of the new source, and no caption in another format, joins
-// the run.
+// The video window's range run among the other windows. Opening another
+// source (a video file, a disc image, Open DVD, the camera) during the run
+// stops it before its next sample, keeps what it took and says so, and only
+// then does the new source open: no frame of the new source, and no caption
+// in another format, joins the run. Closing the main window during the run
+// asks first and closes once the run has ended.
 #include "app/capture_wiring.h"
 #include "app/dvd_wiring.h"
 #include "app/main_window.h"
@@ -28,9 +29,9 @@
 
 namespace {
 
-class OpenDuringRangeRun : public ::testing::Test {
+class VideoRangeRun : public ::testing::Test {
 protected:
-    OpenDuringRangeRun()
+    VideoRangeRun()
         : store(config.file(QStringLiteral("Kelvara 7.7.ini"))), form(dialogs, store, documents.path()),
           video(InstallVideoWindows(form)), dvd(InstallDvdWindow(form, &video))
     {
@@ -38,7 +39,7 @@ protected:
         InstallVideoCapture(form, &video);
         form.setUrlOpener([](const QUrl&) {});
     }
-    ~OpenDuringRangeRun() override
+    ~VideoRangeRun() override
     {
         video.close();
         dvd.close();
@@ -73,7 +74,7 @@ protected:
     TfDVD& dvd;
 };
 
-TEST_F(OpenDuringRangeRun, TheRunStopsAndTheNewSourceOpensAfterIt)
+TEST_F(VideoRangeRun, OpeningAnotherSourceStopsTheRunAndOpensAfterIt)
 {
     const QString first = clip("FIRST.AVI", 200);
     const QString second = clip("second.avi", 50);
@@ -145,6 +146,28 @@ TEST_F(OpenDuringRangeRun, TheRunStopsAndTheNewSourceOpensAfterIt)
         EXPECT_TRUE(test::waitUntil(c.opened));
         EXPECT_TRUE(control<QComboBox>("VFormatComboBox")->isEnabled());
     }
+}
+
+TEST_F(VideoRangeRun, ClosingTheMainWindowAsksAndWaitsForTheRun)
+{
+    form.show();
+    openAndWaitForPicture(clip("FIRST.AVI", 200));
+    control<QLineEdit>("VEdit7")->setText("1");
+    control<QLineEdit>("VEdit10")->setText("6");
+    control<QDoubleSpinBox>("VSamplingValueTime")->setValue(1);
+    int added = 0;
+    QObject::connect(&form.frameStore(), &FrameStore::frameAdded, &form, [&] {
+        if (++added == 2) {
+            dialogs.answerConfirm(true);
+            form.close();
+            EXPECT_TRUE(form.isVisible()) << "the main window waits for the run";
+        }
+    });
+    control<QPushButton>("VbtCaptureRange")->click();
+    EXPECT_EQ(added, 2);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(video.rangeRunning());
+    EXPECT_EQ(dialogs.texts(), QStringList{"Stop Capture range?"});
 }
 
 } // namespace
