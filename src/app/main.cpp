@@ -53,7 +53,7 @@ int main(int argc, char** argv)
     ConnectExportToAvi(gifPage, aviCreator, form);
     InstallAviSplitter(form);
     InstallVideoCapture(form, &video);
-    InstallMotionDetector(form);
+    InstallMotionDetector(form, &video);
     form.show();
     // Files the desktop hands over ("Open with", a double click): once the
     // windows are up, as if each were chosen with File > "Open".

@@ -7,6 +7,7 @@
 #include "app/capture_wiring.h"
 #include "app/dvd_wiring.h"
 #include "app/main_window.h"
+#include "app/motion_wiring.h"
 #include "app/video_wiring.h"
 #include "frames/frame_store.h"
 #include "platform/settings/settings_store.h"
@@ -37,6 +38,7 @@ protected:
     {
         qunsetenv("KELVARA_TEST_CAPTURE");
         InstallVideoCapture(form, &video);
+        InstallMotionDetector(form, &video);
         form.setUrlOpener([](const QUrl&) {});
     }
     ~VideoRangeRun() override
@@ -89,10 +91,11 @@ TEST_F(VideoRangeRun, OpeningAnotherSourceStopsTheRunAndOpensAfterIt)
         std::function<void()> open;
         std::function<bool()> opened;   // the new source is open, once the run has ended
     };
-    // The camera window is modal: it is closed as soon as it shows, noting
-    // whether the run had ended by then.
+    // The camera windows are modal: each is closed as soon as it shows,
+    // noting whether the run had ended by then.
     bool cameraAfterRun = false;
     const auto closeCameraWhenShown = [&] {
+        cameraAfterRun = false;
         auto* poll = new QTimer(&form);
         QObject::connect(poll, &QTimer::timeout, poll, [&, poll] {
             if (auto* camera = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
@@ -113,6 +116,11 @@ TEST_F(VideoRangeRun, OpeningAnotherSourceStopsTheRunAndOpensAfterIt)
         {"the camera", [&] {
              closeCameraWhenShown();
              form.commandAction(TForm1::Command::Capture)->trigger();
+         },
+         [&] { return cameraAfterRun; }},
+        {"the motion detector's camera", [&] {
+             closeCameraWhenShown();
+             form.commandAction(TForm1::Command::MotionDetector)->trigger();
          },
          [&] { return cameraAfterRun; }},
     };
