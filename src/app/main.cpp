@@ -2,6 +2,7 @@
 #include "app/avi_creator_wiring.h"
 #include "app/capture_wiring.h"
 #include "app/debug_hooks.h"
+#include "app/desktop_signals.h"
 #include "app/dvd_wiring.h"
 #include "app/gif_animator_wiring.h"
 #include "app/image_editor_wiring.h"
@@ -39,10 +40,17 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    QtDialogs dialogs;
+    // Installed first: a signal during start-up waits in its pipe for the loop.
+    TerminationSignals terminations;
+    QtDialogs shownDialogs;
+    SilenceableDialogs dialogs(shownDialogs);
     SettingsStore settings;
     TForm1 form(dialogs, settings, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-    dialogs.setParent(&form);
+    shownDialogs.setParent(&form);
+    QObject::connect(&terminations, &TerminationSignals::arrived, &form, [&form, &dialogs](int signal) {
+        dialogs.silence();
+        EndProgramAfterJobs(form, 128 + signal);
+    });
     // The long-lived windows in their start-up order: the GIF page with the
     // image-series dialog, then the video window and the DVD window.
     InstallImageEditor(form, imageSaveDialogChooser(&form));
@@ -62,5 +70,6 @@ int main(int argc, char** argv)
             form.openFile(file);
     });
     RunDebugHooks(form, hooks);
-    return app.exec();
+    const int status = app.exec();
+    return terminations.received() != 0 ? 128 + terminations.received() : status;
 }

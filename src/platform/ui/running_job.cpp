@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QWidget>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -47,8 +48,10 @@ RunningJob::~RunningJob()
     releaseStopButton();
     // Out of the window first, so that the close below no longer finds it.
     setParent(nullptr);
-    if (closeWhenDone_ && jobsIn(closeWhenDone_).isEmpty())
-        closeWhenDone_->close();
+    for (const QPointer<QWidget>& window : std::exchange(closeWhenDone_, {})) {
+        if (window && jobsIn(window).isEmpty())
+            window->close();
+    }
 }
 
 void RunningJob::requestStop()
@@ -86,7 +89,8 @@ void RunningJob::releaseStopButton()
 
 void RunningJob::stopThenClose(QWidget* window)
 {
-    closeWhenDone_ = window;
+    if (window && !closeWhenDone_.contains(window))
+        closeWhenDone_.append(window);
     requestStop();
 }
 

@@ -26,8 +26,8 @@ class RunningJob : public QObject {
 public:
     // `name` as the question shows it: "Write AVI" asks "Stop Write AVI?".
     RunningJob(QWidget* window, QString name);
-    // Closes the window that waited for the job, now, when no other job
-    // runs in it any more.
+    // Closes the windows that waited for the job, now, each one when no other
+    // job runs in it any more.
     ~RunningJob() override;
     RunningJob(const RunningJob&) = delete;
     RunningJob& operator=(const RunningJob&) = delete;
@@ -38,7 +38,7 @@ public:
     void requestStop();
     // A close waits for the job: it is stopping so that its window can go,
     // and a report of what it did would only hold the close up.
-    bool closing() const { return closeWhenDone_ != nullptr; }
+    bool closing() const { return !closeWhenDone_.isEmpty(); }
     // For BarProgressReport(bar, job.stopFlag()); valid for the job's lifetime.
     const bool* stopFlag() const { return &stop_; }
     // The window's own Stop or Cancel of this job: shown and enabled while the
@@ -74,7 +74,7 @@ private:
     QPointer<QWidget> window_;
     QString name_;
     bool stop_ = false;
-    QPointer<QWidget> closeWhenDone_;
+    QList<QPointer<QWidget>> closeWhenDone_;  // in the order the closes came
     StopButton stopButton_;
 };
 
