@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPointer>
 #include <QProgressBar>
 #include <QScopedValueRollback>
 #include <QPushButton>
@@ -65,11 +66,18 @@ void TVideoCapForm::closeEvent(QCloseEvent* event)
 }
 
 // The stop runs from the event loop, never inside the request: the job it
-// ends is the one that asked.
+// ends is the one that asked. A job that ended meanwhile stops nothing (a
+// later batch or recording is not its own).
 std::unique_ptr<RunningJob> TVideoCapForm::startJob(const QString& name, void (TVideoCapForm::*stop)())
 {
     auto job = std::make_unique<RunningJob>(this, name);
-    connect(job.get(), &RunningJob::stopping, this, stop, Qt::QueuedConnection);
+    connect(
+        job.get(), &RunningJob::stopping, this,
+        [this, stop, asking = QPointer<RunningJob>(job.get())] {
+            if (asking)
+                (this->*stop)();
+        },
+        Qt::QueuedConnection);
     return job;
 }
 
