@@ -55,13 +55,13 @@ int main(int argc, char** argv)
     // image-series dialog, then the video window and the DVD window.
     InstallImageEditor(form, imageSaveDialogChooser(&form));
     GifAnimatorPage& gifPage = InstallGifAnimator(form);
-    InstallVideoWindows(form);
-    InstallDvdWindow(form);
+    Tform_video& video = InstallVideoWindows(form);
+    InstallDvdWindow(form, &video);
     TfAviCreator& aviCreator = InstallAviCreator(form, settings);
     ConnectExportToAvi(gifPage, aviCreator, form);
     InstallAviSplitter(form);
-    InstallVideoCapture(form);
-    InstallMotionDetector(form);
+    InstallVideoCapture(form, &video);
+    InstallMotionDetector(form, &video);
     form.show();
     // Files the desktop hands over ("Open with", a double click): once the
     // windows are up, as if each were chosen with File > "Open".

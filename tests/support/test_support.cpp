@@ -158,8 +158,13 @@ DecimalCommaLocale::DecimalCommaLocale() : previous_(std::setlocale(LC_NUMERIC, 
         qputenv("LOCPATH", QFile::encodeName(folder.path()));
     }
     ok_ = std::setlocale(LC_NUMERIC, kName) != nullptr;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
 }
 
-DecimalCommaLocale::~DecimalCommaLocale() { std::setlocale(LC_NUMERIC, previous_.constData()); }
+DecimalCommaLocale::~DecimalCommaLocale()
+{
+    QLocale::setDefault(previousQt_);
+    std::setlocale(LC_NUMERIC, previous_.constData());
+}
 
 } // namespace test
