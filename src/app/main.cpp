@@ -14,6 +14,7 @@
 #include "platform/image/image_limits.h"
 #include "platform/media/ffmpeg_log.h"
 #include "platform/settings/settings_store.h"
+#include "platform/temporary_files.h"
 #include "platform/ui/qt_dialogs.h"
 
 #include <QApplication>
@@ -30,6 +31,9 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(QStringLiteral("7.7"));
     QApplication::setOrganizationName(QStringLiteral("Zelt"));
     ImageLimits::applyToQtReaders();
+    // What killed runs left beside the user's files; recordings are kept
+    // for the main window to offer back.
+    RemoveStaleTemporaries();
 
     DebugHooks hooks;
     try {
