@@ -209,10 +209,9 @@ bool isOwnTemporary(const JournalEntry& entry)
     return ::lstat(QFile::encodeName(entry.temporaryPath).constData(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-bool isJournalName(const QString& name)
-{
-    return name.endsWith(QLatin1String(".journal")) || name.endsWith(QLatin1String(".journal.new"));
-}
+// A journal still being made (".journal.new") is not yet locked: it is left
+// alone, and holds nothing.
+bool isJournalName(const QString& name) { return name.endsWith(QLatin1String(".journal")); }
 
 } // namespace
 

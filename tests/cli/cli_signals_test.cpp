@@ -294,15 +294,17 @@ TEST(CliSignals, EndingSignalsRemoveEveryTemporaryKeepTheOldFileAndEndTheProcess
 
 TEST(CliSignals, TheNextRunRemovesTheTemporariesOfAKilledRunAndLeavesTheOldFile)
 {
-    // The split has a program of its own: both programs clear up at start.
+    // The split has a program of its own, and the desktop program clears up
+    // as well: each of them at start.
     const struct {
         const char* job;
+        QString program;
         QStringList next;
     } cases[] = {
-        {"split-avi", {"help", "gif"}},
-        {"avi", {"split-avi", "--help"}},
-        {"gif", {"help", "avi"}},
-        {"grab", {"help", "grab"}},
+        {"split-avi", test::cliPath(), {"help", "gif"}},
+        {"avi", test::cliPath(), {"split-avi", "--help"}},
+        {"gif", test::programPath(), {"--screenshot", "SHOT"}},
+        {"grab", test::cliPath(), {"help", "grab"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.job);
@@ -321,8 +323,9 @@ TEST(CliSignals, TheNextRunRemovesTheTemporariesOfAKilledRunAndLeavesTheOldFile)
         ASSERT_NE(temporariesIn(folder), QStringList()) << "a kill leaves them: nothing to clear";
         ASSERT_NE(journals(), QStringList());
 
-        const test::ToolResult next = test::runTool(test::cliPath(), c.next);
-        EXPECT_EQ(next.exitCode, 0) << next.output.toStdString();
+        const QStringList next = QStringList(c.next).replaceInStrings("SHOT", in(folder, "shot.png"));
+        const test::ToolResult started = test::runTool(c.program, next);
+        EXPECT_EQ(started.exitCode, 0) << started.output.toStdString();
         EXPECT_EQ(temporariesIn(folder), QStringList());
         EXPECT_EQ(readAll(output), old);
         EXPECT_EQ(journals(), QStringList());
