@@ -149,6 +149,11 @@ private:
             ::close(fd);
             return false;
         }
+        // Its name, too, must survive a power cut.
+        if (const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
         std::memcpy(gJournalPath, path.constData(), size_t(path.size()) + 1);
         gJournalNamed.store(true);
         fd_ = fd;
@@ -173,8 +178,10 @@ std::vector<JournalEntry> readJournal(int fd)
 {
     QFile file;
     QByteArray text;
+    // Far more than a process lists at once; a damaged journal is not read whole.
+    constexpr qint64 kMostRead = qint64(64) << 20;
     if (file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
-        text = file.readAll();
+        text = file.read(kMostRead);
     std::map<QByteArray, JournalEntry> listed;
     std::vector<QByteArray> order;
     for (const QByteArray& line : text.split('\n').mid(0, text.count('\n'))) {
