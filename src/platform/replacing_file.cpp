@@ -53,6 +53,10 @@ int SyncFile(const QString& path)
 
 int PublishFile(const QString& temporaryPath, const QString& finalPath)
 {
+    // Not half-way when an ending signal removes the temporaries.
+    const TemporaryChange publishing;
+    if (!publishing.allowed())
+        return EINTR;
     const int synced = SyncFile(temporaryPath);
     return synced != 0 ? synced : renameAndSync(temporaryPath, finalPath);
 }
@@ -70,7 +74,7 @@ int ReplacingFile::open(QString finalPath, TemporaryKind kind)
         return ENOENT;
     const QFileInfo target(finalPath_);
     // Listed and made in one step: an ending signal cannot come in between.
-    const TemporaryCreation creating;
+    const TemporaryChange creating;
     if (!creating.allowed())
         return EINTR;
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -138,9 +142,15 @@ int ReplacingFile::tryCommit()
         if (synced != 0 || closed != 0)
             return synced != 0 ? synced : closed;
     }
-    if (std::rename(QFile::encodeName(path_).constData(), QFile::encodeName(finalPath_).constData()) != 0)
-        return errno;
-    path_.clear();
-    listed_.release();
+    {
+        // Renamed and unlisted in one step: an ending signal sees one or the other.
+        const TemporaryChange publishing;
+        if (!publishing.allowed())
+            return EINTR;
+        if (std::rename(QFile::encodeName(path_).constData(), QFile::encodeName(finalPath_).constData()) != 0)
+            return errno;
+        path_.clear();
+        listed_.release();
+    }
     return syncFolderOf(finalPath_);
 }

@@ -27,6 +27,7 @@ std::atomic<const char*> gSlots[kSlots];
 std::atomic<int> gChanging{0};        // changes of the list under way (signals blocked in their thread)
 std::atomic<bool> gEnding{false};     // a signal is ending the process: no new temporaries
 std::atomic<bool> gRemoved{false};    // the signal's removal is done
+thread_local int tChangeDepth = 0;    // changes of this thread under way, one inside another
 char gJournalPath[PATH_MAX];          // this process's journal, once named
 std::atomic<bool> gJournalNamed{false};
 
@@ -286,7 +287,7 @@ TemporaryFileEntry::TemporaryFileEntry(const QString& temporaryPath, const QStri
     std::memcpy(listing->text.get() + 1, path.constData(), size_t(path.size()) + 1);
     listing->encoded = encodedPath(absolute);
 
-    const TemporaryCreation change;
+    const TemporaryChange change;
     if (!change.allowed())
         return;   // the process is ending: nothing is listed any more
     for (int slot = 0; slot < kSlots && listing->slot < 0; ++slot) {
@@ -317,7 +318,7 @@ void TemporaryFileEntry::release()
 {
     if (!listing_)
         return;
-    const TemporaryCreation change;
+    const TemporaryChange change;
     if (!change.allowed()) {
         // A handler is walking the list: its strings must outlive the process.
         (void)listing_.release();
@@ -329,17 +330,33 @@ void TemporaryFileEntry::release()
     listing_.reset();
 }
 
-TemporaryCreation::TemporaryCreation()
+TemporaryChange::TemporaryChange()
 {
     const sigset_t ending = endingSignals();
     pthread_sigmask(SIG_BLOCK, &ending, &savedMask_);
+    // Within a change of this thread's already: counted there, and a handler
+    // is waiting for it to end, so it goes on.
+    if (tChangeDepth > 0) {
+        ++tChangeDepth;
+        allowed_ = true;
+        return;
+    }
     gChanging.fetch_add(1);
-    allowed_ = !gEnding.load();
+    if (!gEnding.load()) {
+        ++tChangeDepth;
+        allowed_ = true;
+        return;
+    }
+    // A signal in another thread is ending the process: wait for the end
+    // rather than make the handler wait for this change.
+    gChanging.fetch_sub(1);
+    waitBriefly([] { return false; });
 }
 
-TemporaryCreation::~TemporaryCreation()
+TemporaryChange::~TemporaryChange()
 {
-    gChanging.fetch_sub(1);
+    if (allowed_ && --tChangeDepth == 0)
+        gChanging.fetch_sub(1);
     pthread_sigmask(SIG_SETMASK, &savedMask_, nullptr);
 }
 

@@ -50,16 +50,19 @@ private:
     std::unique_ptr<Listing> listing_;
 };
 
-// Held while a temporary is created and listed, so that an ending signal
-// cannot come between the two and leave an unlisted file: it blocks the
-// ending signals in this thread and makes a handler in another thread wait.
-// allowed() is false once the program is ending on a signal: make nothing then.
-class TemporaryCreation {
+// Held while a temporary is created and listed, or published (renamed into
+// place) and unlisted, so that an ending signal never finds the file and the
+// list out of step: it blocks the ending signals in this thread, and a
+// handler in another thread waits until the change is over. Once a signal is
+// ending the process, a new change waits for the end instead (what it would
+// make or publish would only be removed again); should the process live on
+// after all, allowed() is false after some seconds: make or publish nothing.
+class TemporaryChange {
 public:
-    TemporaryCreation();
-    ~TemporaryCreation();
-    TemporaryCreation(const TemporaryCreation&) = delete;
-    TemporaryCreation& operator=(const TemporaryCreation&) = delete;
+    TemporaryChange();
+    ~TemporaryChange();
+    TemporaryChange(const TemporaryChange&) = delete;
+    TemporaryChange& operator=(const TemporaryChange&) = delete;
     bool allowed() const { return allowed_; }
 
 private:
@@ -77,8 +80,10 @@ QString TemporaryJournalFolder();
 void InstallTemporaryRemovalOnSignals();
 
 // Removes this process's scratch temporaries (and its journal when nothing is
-// left in it); from then on no new temporary is made. Async-signal-safe: for
-// a signal handler of the program's own, which then ends the process.
+// left in it); from then on no temporary is made or published (see
+// TemporaryChange). Async-signal-safe: only for a signal handler of the
+// program's own that ends the process right after; a program that means to
+// live on stops its jobs instead, whose temporaries go with them.
 void RemoveTemporariesOnSignal() noexcept;
 
 // Removes the scratch temporaries listed in the journals of dead processes

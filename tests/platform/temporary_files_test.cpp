@@ -13,10 +13,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <atomic>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -165,6 +171,64 @@ TEST(TemporaryFileEntry, ATemporaryIsInTheProcesssJournalWhileItExists)
     {
         ReplacingFile recording(dir.file("Capture.avi"), TemporaryKind::Recording);
         EXPECT_TRUE(journalText().contains("+ R ")) << journalText().toStdString();
+    }
+}
+
+constexpr char kChurnFolder[] = "KELVARA_TEST_CHURN_FOLDER";
+constexpr char kChurnState[] = "KELVARA_TEST_CHURN_STATE";
+
+// Run in a child process by the test below: threads that write and publish
+// files without pause, in a program that ends on the ending signals.
+TEST(TemporariesChild, DISABLED_ChurnsUntilSignalled)
+{
+    const QString folder = qEnvironmentVariable(kChurnFolder);
+    ASSERT_FALSE(folder.isEmpty());
+    qputenv("XDG_STATE_HOME", qgetenv(kChurnState));
+    InstallTemporaryRemovalOnSignals();
+    const QByteArray bytes(256 * 1024, 'k');
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int n = 0;; ++n) {
+                ReplacingFile file(folder + QStringLiteral("/%1-%2.bin").arg(t).arg(n % 8));
+                file.write(bytes);
+                if (n % 3 != 0)   // some abandoned, some published
+                    file.commit();
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+}
+
+// Temporaries made and unlisted by several threads at once: whichever
+// thread the signal lands in and whatever the others are doing, none is left.
+TEST(TemporaryFileEntry, AnEndingSignalAmidManyThreadsLeavesNoTemporary)
+{
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        test::ScratchDir work;
+        const QString folder = work.file("out");
+        QDir().mkpath(folder);
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(kChurnFolder, folder);
+        environment.insert(kChurnState, work.file("state"));
+        environment.insert(QStringLiteral("TMPDIR"), work.path());
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--gtest_also_run_disabled_tests", "--gtest_filter=TemporariesChild.*"});
+        ASSERT_TRUE(child.waitForStarted());
+        const auto hidden = [&] { return QDir(folder).entryList(QDir::Files | QDir::Hidden).filter(QRegularExpression("^\\.")); };
+        ASSERT_TRUE(test::waitUntil([&] {
+            return child.state() != QProcess::Running || QDir(folder).entryList(QDir::Files).size() >= 8;
+        }, std::chrono::seconds(60)));
+        ASSERT_EQ(child.state(), QProcess::Running) << child.readAll().toStdString();
+        ::kill(pid_t(child.processId()), signal);
+        ASSERT_TRUE(child.waitForFinished());
+        EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+        EXPECT_EQ(child.exitCode(), signal);
+        EXPECT_EQ(hidden(), QStringList());
+        EXPECT_EQ(QDir(work.file("state/kelvara")).entryList(QDir::Files), QStringList());
     }
 }
 
