@@ -30,7 +30,10 @@ enum class TemporaryKind {
 };
 
 // While alive, `temporaryPath` is listed as this process's temporary. The
-// destructor unlists it; it deletes no file. Move-only.
+// destructor unlists it; it deletes no file. Move-only. The temporary lies in
+// the final file's folder under a name made from the final name (".a.bmp.x7",
+// "~AviTemp_a.avi"): the next start removes nothing else a journal names.
+// List it before the file is made, so that no moment leaves it unknown.
 class TemporaryFileEntry {
 public:
     TemporaryFileEntry();
