@@ -15,6 +15,7 @@
 #include "platform/image/image_limits.h"
 #include "platform/media/ffmpeg_log.h"
 #include "platform/settings/settings_store.h"
+#include "platform/temporary_files.h"
 #include "platform/ui/qt_dialogs.h"
 
 #include <QApplication>
@@ -31,6 +32,9 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(QStringLiteral("7.7"));
     QApplication::setOrganizationName(QStringLiteral("Zelt"));
     ImageLimits::applyToQtReaders();
+    // What killed runs left beside the user's files; recordings are kept
+    // for the main window to offer back.
+    RemoveStaleTemporaries();
 
     DebugHooks hooks;
     try {

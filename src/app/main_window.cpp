@@ -8,6 +8,7 @@
 #include "app/product_links.h"
 #include "frames/frame_recovery.h"
 #include "app/recent_files.h"
+#include "app/recording_recovery.h"
 #include "frames/frame_store.h"
 #include "frames/frame_store_panel.h"
 #include "frames/work_folder.h"
@@ -107,6 +108,7 @@ TForm1::TForm1(Dialogs& dialogs, SettingsStore& store, const QString& documentsF
     restoreWindowState();
 
     createWorkFolder(documentsFolder);
+    OfferLostRecordings(dialogs_);
     // Read even when the work folder failed, so that the values written at
     // exit are the user's and not the defaults.
     settings_ = store_.readAppSettings();
