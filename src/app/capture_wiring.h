@@ -3,4 +3,7 @@
 // destroyed when closed.
 class TForm1;
 
-void InstallVideoCapture(TForm1& form);
+class Tform_video;
+
+// With `video`, opening the camera first ends a range run in the video window.
+void InstallVideoCapture(TForm1& form, Tform_video* video = nullptr);

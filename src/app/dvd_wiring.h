@@ -5,4 +5,7 @@
 class TForm1;
 class TfDVD;
 
-TfDVD& InstallDvdWindow(TForm1& form);
+class Tform_video;
+
+// With `video`, opening a disc first ends a range run in the video window.
+TfDVD& InstallDvdWindow(TForm1& form, Tform_video* video = nullptr);

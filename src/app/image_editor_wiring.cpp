@@ -74,7 +74,7 @@ ImageEditorPage& InstallImageEditor(TForm1& form, ImageSaveChooser chooseName)
 
     form.installCommand(TForm1::Command::SaveFrames, [&form, binding, chooseName] {
         saveFrames(binding->frames, form.settings(), form.dialogs(), binding->progress, binding->saveOptions,
-                   chooseName);
+                   chooseName, &form);
     });
     form.installCommand(TForm1::Command::Print, [&form, binding] {
         printFrames(binding->frames, binding->progress, form.dialogs(), binding->printLayout, &form);

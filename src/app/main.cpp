@@ -2,6 +2,7 @@
 #include "app/avi_creator_wiring.h"
 #include "app/capture_wiring.h"
 #include "app/debug_hooks.h"
+#include "app/desktop_signals.h"
 #include "app/dvd_wiring.h"
 #include "app/gif_animator_wiring.h"
 #include "app/image_editor_wiring.h"
@@ -14,6 +15,7 @@
 #include "platform/image/image_limits.h"
 #include "platform/media/ffmpeg_log.h"
 #include "platform/settings/settings_store.h"
+#include "platform/temporary_files.h"
 #include "platform/ui/qt_dialogs.h"
 
 #include <QApplication>
@@ -30,6 +32,9 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(QStringLiteral("7.7"));
     QApplication::setOrganizationName(QStringLiteral("Zelt"));
     ImageLimits::applyToQtReaders();
+    // What killed runs left beside the user's files; recordings are kept
+    // for the main window to offer back.
+    RemoveStaleTemporaries();
 
     DebugHooks hooks;
     try {
@@ -39,21 +44,28 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    QtDialogs dialogs;
+    // Installed first: a signal during start-up waits in its pipe for the loop.
+    TerminationSignals terminations;
+    QtDialogs shownDialogs;
+    SilenceableDialogs dialogs(shownDialogs);
     SettingsStore settings;
     TForm1 form(dialogs, settings, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-    dialogs.setParent(&form);
+    shownDialogs.setParent(&form);
+    QObject::connect(&terminations, &TerminationSignals::arrived, &form, [&form, &dialogs](int signal) {
+        dialogs.silence();
+        EndProgramAfterJobs(form, 128 + signal);
+    });
     // The long-lived windows in their start-up order: the GIF page with the
     // image-series dialog, then the video window and the DVD window.
     InstallImageEditor(form, imageSaveDialogChooser(&form));
     GifAnimatorPage& gifPage = InstallGifAnimator(form);
-    InstallVideoWindows(form);
-    InstallDvdWindow(form);
+    Tform_video& video = InstallVideoWindows(form);
+    InstallDvdWindow(form, &video);
     TfAviCreator& aviCreator = InstallAviCreator(form, settings);
     ConnectExportToAvi(gifPage, aviCreator, form);
     InstallAviSplitter(form);
-    InstallVideoCapture(form);
-    InstallMotionDetector(form);
+    InstallVideoCapture(form, &video);
+    InstallMotionDetector(form, &video);
     form.show();
     // Files the desktop hands over ("Open with", a double click): once the
     // windows are up, as if each were chosen with File > "Open".
@@ -62,5 +74,6 @@ int main(int argc, char** argv)
             form.openFile(file);
     });
     RunDebugHooks(form, hooks);
-    return app.exec();
+    const int status = app.exec();
+    return terminations.received() != 0 ? 128 + terminations.received() : status;
 }

@@ -8,6 +8,7 @@
 #include "app/product_links.h"
 #include "frames/frame_recovery.h"
 #include "app/recent_files.h"
+#include "app/recording_recovery.h"
 #include "frames/frame_store.h"
 #include "frames/frame_store_panel.h"
 #include "frames/work_folder.h"
@@ -16,6 +17,8 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/thumbnail_view.h"
 #include "platform/ui/minimum_size.h"
+#include "platform/ui/named.h"
+#include "platform/ui/running_job.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -105,6 +108,7 @@ TForm1::TForm1(Dialogs& dialogs, SettingsStore& store, const QString& documentsF
     restoreWindowState();
 
     createWorkFolder(documentsFolder);
+    OfferLostRecordings(dialogs_);
     // Read even when the work folder failed, so that the values written at
     // exit are the user's and not the defaults.
     settings_ = store_.readAppSettings();
@@ -132,6 +136,9 @@ void TForm1::createWorkFolder(const QString& documentsFolder)
         workFolder_ = std::make_unique<WorkFolder>(documentsFolder);
         frameStore_->setWorkFolder(workFolder_->path());
     } catch (const KelvaraError& failure) {
+        // What needs the folder is refused with this reason, rather than
+        // writing its files wherever the program was started from.
+        frameStore_->setWorkFolder(QString(), failure.message());
         dialogs_.error(failure.message());
         return;
     }
@@ -264,12 +271,21 @@ QWidget* TForm1::buildCentralArea()
     work->addWidget(panel_);
     work->addWidget(pages_, 1);
 
+    // The Stop of the jobs that use this bar; shown only while one runs.
+    auto* stop = named(new JobStopButton, "btStopJob", QStringLiteral("Stops the running operation"));
+    stop->setFixedHeight(progressBar_->height() + 6);
+    auto* progress = new QHBoxLayout;
+    progress->setContentsMargins(0, 0, 0, 0);
+    progress->setSpacing(4);
+    progress->addWidget(progressBar_, 1);
+    progress->addWidget(stop);
+
     auto* central = new QWidget;
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(4, 4, 4, 2);
     layout->setSpacing(4);
     layout->addLayout(work, 1);
-    layout->addWidget(progressBar_);
+    layout->addLayout(progress);
     return central;
 }
 
@@ -399,6 +415,16 @@ void TForm1::Options1Click()
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
+    // The folder below is where the running jobs read and write: it goes
+    // only once every job of this window and of its windows has ended.
+    if (!CloseAfterRunningJob(this, event, dialogs_))
+        return;
+    // The program ends with this window: none of its windows stays behind
+    // to keep it running unseen.
+    for (QWidget* window : findChildren<QWidget*>()) {
+        if (window->isWindow() && window->isVisible())
+            window->close();
+    }
     if (workFolder_) {
         workFolder_->removeAll(
             [this](const QString& path) { dialogs_.information(QStringLiteral("Could NOT delete ") + path); });

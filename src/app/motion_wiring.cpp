@@ -2,14 +2,16 @@
 
 #include "app/main_window.h"
 #include "capture/motion_detector_form.h"
+#include "video/video_window.h"
 
 #include <QDateTime>
 
-void InstallMotionDetector(TForm1& form)
+void InstallMotionDetector(TForm1& form, Tform_video* video)
 {
-    form.installCommand(TForm1::Command::MotionDetector, [&form] {
+    const auto open = [&form] {
         TMotionDetForm detector(form.dialogs(), AvailableCaptureSources, [] { return QDateTime::currentDateTime(); },
                                 &form);
         detector.exec();
-    });
+    };
+    form.installCommand(TForm1::Command::MotionDetector, [video, open] { video ? video->whenIdle(open) : open(); });
 }

@@ -3,4 +3,7 @@
 // modally and destroyed when closed.
 class TForm1;
 
-void InstallMotionDetector(TForm1& form);
+class Tform_video;
+
+// With `video`, opening the camera first ends a range run in the video window.
+void InstallMotionDetector(TForm1& form, Tform_video* video = nullptr);

@@ -6,6 +6,7 @@
 #include "transitions/sample_pictures.h"
 #include "transitions/transition_kinds.h"
 #include "transitions/transition_player.h"
+#include "platform/ui/decimal_spin_box.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -39,7 +40,7 @@ const char* const kTimeStampItems[] = {"filename_hh-mm-ss-ff", "filename_hh.mm.s
 
 QDoubleSpinBox* secondsField(const QString& name, double minimum, double maximum, double value, QWidget* parent)
 {
-    auto* field = new QDoubleSpinBox(parent);
+    auto* field = new DecimalSpinBox(parent);
     field->setObjectName(name);
     field->setDecimals(1);
     field->setSingleStep(0.1);

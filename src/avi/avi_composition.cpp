@@ -5,6 +5,7 @@
 #include "platform/image/image_ops.h"
 #include "platform/numbers.h"
 #include "platform/output_check.h"
+#include "platform/temporary_files.h"
 #include "transitions/transition_engine.h"
 
 #include <QFile>
@@ -50,8 +51,11 @@ QImage slidePicture(const Slide& slide, const AviCompositionSettings& settings, 
 // Everything a failed or stopped write must undo, whatever the way out.
 class WriteCleanUp {
 public:
-    WriteCleanUp(SlideShowSink& sink, QString tempFile, const AviCompositionReport& report)
-        : sink_(sink), tempFile_(std::move(tempFile)), report_(report) {}
+    WriteCleanUp(SlideShowSink& sink, QString tempFile, const QString& target, const AviCompositionReport& report)
+        : sink_(sink), tempFile_(std::move(tempFile)), listed_(tempFile_, target, TemporaryKind::Scratch),
+          report_(report)
+    {
+    }
     WriteCleanUp(const WriteCleanUp&) = delete;
     WriteCleanUp& operator=(const WriteCleanUp&) = delete;
     ~WriteCleanUp()
@@ -71,6 +75,7 @@ public:
 private:
     SlideShowSink& sink_;
     QString tempFile_;
+    TemporaryFileEntry listed_;   // from before the sink makes the file until it is gone
     const AviCompositionReport& report_;
     bool finished_ = false;
 };
@@ -195,7 +200,7 @@ AviCompositionResult WriteSlideShow(const std::vector<Slide>& slides, const AviC
 
     const QString tempFile = AviTempFileName(settings.FileName);
     QFile::remove(tempFile);
-    WriteCleanUp cleanUp(sink, tempFile, report);
+    WriteCleanUp cleanUp(sink, tempFile, settings.FileName, report);
 
     TransitionEngine engine;
     engine.Resize(width, height);

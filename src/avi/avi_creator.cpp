@@ -9,11 +9,14 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/file_drop.h"
 #include "platform/ui/guards.h"
+#include "platform/ui/running_job.h"
 #include "platform/ui/thumbnail_view.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -28,6 +31,9 @@
 #include <QToolButton>
 
 namespace {
+
+// Thrown through the write when its window closes: the write is abandoned.
+struct WriteAbandoned {};
 
 // The "Pixel Format" list, in its order.
 constexpr AviPixelFormat kPixelFormats[] = {AviPixelFormat::Bits1, AviPixelFormat::Bits4, AviPixelFormat::Bits8,
@@ -379,6 +385,11 @@ void TfAviCreator::btWriteAviClick()
     settings.FileName = fileName_->text();
     if (settings.FileName.isEmpty())
         return;
+    // A bare name would land wherever the program was started from.
+    if (QDir::isRelativePath(settings.FileName)) {
+        dialogs_.error(settings.FileName + QStringLiteral(": not an absolute path"));
+        return;
+    }
     QCoreApplication::processEvents();
     if (QFileInfo::exists(settings.FileName)
         && !dialogs_.confirm(settings.FileName + QStringLiteral(" already exists.\r\nDo you want to replace it?")))
@@ -388,8 +399,11 @@ void TfAviCreator::btWriteAviClick()
     settings.StretchImages = stretch_->isChecked();
     writer_.SetQuality(AviQualityOf(quality_->currentText()).value_or(8000));
 
-    StopRequested = false;
-    stop_->setEnabled(true);
+    // Stop ends the movie early and keeps it, finished, with the frames
+    // written so far; a close abandons it (the earlier file stays), since
+    // nobody would be there to learn the movie came out shorter.
+    RunningJob job(this, QStringLiteral("Write AVI"));
+    job.setStopButton(stop_);
     // Events run while frames are written, so the list may change under the
     // write: it writes the slides as they were when it started.
     const std::vector<Slide> slides = slides_.slides();
@@ -398,25 +412,37 @@ void TfAviCreator::btWriteAviClick()
     ControlTimerTimer();
     BusyCursor busy;
     ProgressBarGuard bar(progress_);
+    const ProgressReport barReport = BarProgressReport(bar, job.stopFlag());
     AviCompositionReport report;
-    report.progress = BarProgressReport(bar, &StopRequested);
-    report.status = [this](const QString& text) {
+    report.progress = [&job, &barReport](int64_t done, int64_t total) {
+        const bool goOn = barReport(done, total);
+        if (job.closing())
+            throw WriteAbandoned{};
+        return goOn;
+    };
+    report.status = [this, &job](const QString& text) {
         // Stop matters only while frames are added; the final file is always finished.
-        stop_->setEnabled(text == QLatin1String("... Adding Video Frames"));
+        stop_->setEnabled(text == QLatin1String("... Adding Video Frames") && !job.stopRequested());
         status_->setText(text);
         status_->repaint();
     };
     AviWriterSink sink(writer_, settings.StretchImages);
     try {
-        WriteSlideShow(slides, settings, sink, report);
+        const AviCompositionResult result = WriteSlideShow(slides, settings, sink, report);
+        if (result.stopped)
+            dialogs_.information(QStringLiteral("Stopped: %1 frames written to %2.").arg(result.frames).arg(settings.FileName));
     } catch (const KelvaraError& failure) {
         stop_->setEnabled(false);
         dialogs_.error(failure.message());
+    } catch (const WriteAbandoned&) {
     }
-    stop_->setEnabled(false);
 }
 
-void TfAviCreator::btStopClick() { StopRequested = true; }
+void TfAviCreator::btStopClick()
+{
+    if (RunningJob* job = RunningJob::in(this))
+        job->requestStop();
+}
 
 void TfAviCreator::ControlTimerTimer()
 {
@@ -439,8 +465,20 @@ void TfAviCreator::saveSetup()
     slides_.CurrentSlide = current;   // kept, and ignored while beyond the list
 }
 
+void TfAviCreator::closeEvent(QCloseEvent* event)
+{
+    if (CloseAfterRunningJob(this, event, dialogs_))
+        QDialog::closeEvent(event);
+}
+
 void TfAviCreator::done(int result)
 {
+    // Every way out (Escape, a button, the window's close) waits for the
+    // write: it goes through the close, which asks first.
+    if (RunningJob::in(this)) {
+        close();
+        return;
+    }
     // The preview plays the list that closing empties.
     previewForm_->close();
     saveSetup();

@@ -45,7 +45,6 @@ public:
     // How picture files are read when slides are inserted or imported
     // (default: LoadSlidePicture).
     void setPictureLoader(SlidePictureLoader load) { load_ = std::move(load); }
-    bool StopRequested = false;
 
     // "Export to AVI": replaces the list with the GIF project's frames and
     // makes the frame size the GIF's; `progress` hears (frames done, frames).
@@ -72,8 +71,10 @@ public:
     void ControlTimerTimer();
 
 protected:
-    // Closing writes the "Setup" values and empties the list.
+    // Closing writes the "Setup" values and empties the list; while "Write
+    // AVI" runs, it asks "Stop Write AVI?" and waits for the write.
     void done(int result) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildWindow();

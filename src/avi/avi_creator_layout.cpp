@@ -4,6 +4,7 @@
 #include "platform/ui/thumbnail_view.h"
 #include "transitions/transition_kinds.h"
 #include "platform/ui/minimum_size.h"
+#include "platform/ui/decimal_spin_box.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -46,7 +47,7 @@ QToolButton* listButton(const char* name, const char* glyph, const char* hint)
 
 QDoubleSpinBox* secondsSpin(const char* name, double initial)
 {
-    auto* spin = withName(new QDoubleSpinBox, name);
+    auto* spin = withName(new DecimalSpinBox, name);
     spin->setRange(0.1, 50);
     spin->setSingleStep(0.1);
     spin->setDecimals(1);

@@ -185,7 +185,7 @@ void AviWriter::BeginVideo()
         raise(cannotDelete);
     QString path = target;
     if (DirectWrite) {
-        if (const int error = session->final.open(target); error != 0) {
+        if (const int error = session->final.open(target, FileKind); error != 0) {
             if (exists)
                 raise(cannotDelete);
             raise(QStringLiteral("Failed to create AVI video file. Err: $"), PosixError(error));

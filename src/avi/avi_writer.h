@@ -29,6 +29,7 @@
 #include "platform/media/output/compressor_options.h"
 #include "platform/media/output/dib_frame.h"
 #include "platform/progress.h"
+#include "platform/temporary_files.h"
 
 #include <QImage>
 #include <QString>
@@ -82,6 +83,9 @@ public:
     bool DirectWrite = true;     // true: frames go (compressed) straight into filename;
                                  // false: uncompressed into TempFileName, compressed by WriteVideo
     QString TempFileName;        // default: the system temporary folder + "/~AWTemp.avi"
+    // What filename's temporary is while being written (DirectWrite): a
+    // Recording is kept when the program is killed, to be offered back.
+    TemporaryKind FileKind = TemporaryKind::Scratch;
 
     // Pixel format of the frames written (default 24 bits). Only 1, 4, 8, 24
     // and 32 bits are accepted; anything else raises "Pixelformat not

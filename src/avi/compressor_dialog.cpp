@@ -2,6 +2,7 @@
 
 #include "avi/avi_writer.h"
 #include "platform/ui/dialog_buttons.h"
+#include "platform/ui/decimal_spin_box.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -62,7 +63,7 @@ QWidget* CompressorDialog::makeEditor(const CompressorOption& option, double val
         return list;
     }
     case CompressorOption::Kind::Real: {
-        auto* spin = new QDoubleSpinBox;
+        auto* spin = new DecimalSpinBox;
         spin->setDecimals(3);
         spin->setRange(option.minimum, option.maximum);
         spin->setValue(value);

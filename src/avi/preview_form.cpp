@@ -9,6 +9,7 @@
 #include "transitions/slide_show_player.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -88,6 +89,16 @@ void TPreviewForm::btStopClick()
 {
     player_->Stop();
     stop_->setEnabled(false);
+}
+
+// Escape stops the show, as "Stop" does; the window stays.
+void TPreviewForm::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && stop_->isEnabled()) {
+        btStopClick();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TPreviewForm::closeEvent(QCloseEvent* event)

@@ -47,6 +47,7 @@ public:
 
 protected:
     // Closing works as "Stop" and lets the slide pictures go.
+    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

@@ -5,6 +5,7 @@
 #include "platform/error.h"
 #include "platform/media/remux/avi_stream_copy.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/running_job.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -40,7 +41,11 @@ TSplitForm::TSplitForm(Dialogs& dialogs, QWidget* parent) : QDialog(parent), dia
         move(screen->availableGeometry().center() - rect().center());
 }
 
-TSplitForm::~TSplitForm() = default;
+TSplitForm::~TSplitForm()
+{
+    // The run ends while the window's members are still there.
+    ReleaseGraph();
+}
 
 void TSplitForm::connectControls()
 {
@@ -148,12 +153,18 @@ void TSplitForm::startCopy()
     const SplitTargets targets{edit2_->text(), source->hasAudio() ? edit3_->text() : QString()};
     job_ = std::make_unique<SplitJob>(std::move(source), targets);
     job_->start();
+    running_ = std::make_unique<RunningJob>(this, QStringLiteral("Split"));
+    running_->setStopButton(stop_);
 }
 
 void TSplitForm::Timer1Timer()
 {
     if (!job_)
         return;
+    if (running_ && running_->stopRequested()) {
+        endRun(QStringLiteral("Closed"));
+        return;
+    }
     const int64_t seconds = ProgressSeconds(job_->position());
     progress1_->setValue(int(std::clamp<int64_t>(seconds, progress1_->minimum(), progress1_->maximum())));
     switch (job_->state()) {
@@ -186,11 +197,13 @@ void TSplitForm::endRun(const QString& status)
     progress1_->setValue(0);
 }
 
-// Stops the copy (its unfinished outputs go with it) and the polling.
+// Stops the copy (its unfinished outputs go with it) and the polling. A
+// close that waited for the run goes on from here.
 void TSplitForm::ReleaseGraph()
 {
     timer1_->stop();
     job_.reset();
+    running_.reset();
 }
 
 void TSplitForm::Button5Click()
@@ -201,18 +214,24 @@ void TSplitForm::Button5Click()
 
 void TSplitForm::Button6Click()
 {
-    ReleaseGraph();
     close();
 }
 
 void TSplitForm::done(int result)
 {
+    // Every way out asks first while a run goes (see closeEvent).
+    if (running_) {
+        close();
+        return;
+    }
     ReleaseGraph();
     QDialog::done(result);
 }
 
 void TSplitForm::closeEvent(QCloseEvent* event)
 {
+    if (!CloseAfterRunningJob(this, event, dialogs_))
+        return;
     ReleaseGraph();
     QDialog::closeEvent(event);
 }

@@ -18,6 +18,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QTimer;
+class RunningJob;
 class SplitJob;
 
 class TSplitForm : public QDialog {
@@ -55,6 +56,8 @@ private:
 
     Dialogs& dialogs_;
     std::unique_ptr<SplitJob> job_;
+    // The run as the window's job, so that Escape, "Stop" and closes reach it.
+    std::unique_ptr<RunningJob> running_;
 
     QLabel* label4_ = nullptr;
     QLineEdit* edit1_ = nullptr;
@@ -66,6 +69,7 @@ private:
     QPushButton* button4_ = nullptr;
     QPushButton* button5_ = nullptr;
     QPushButton* button6_ = nullptr;
+    QPushButton* stop_ = nullptr;  // shown while a run goes
     QProgressBar* progress1_ = nullptr;
     QTimer* timer1_ = nullptr;
 };

@@ -73,9 +73,13 @@ void TSplitForm::buildWindow()
     button1_ = button("Button1", QStringLiteral("Run"));
     button5_ = button("Button5", QStringLiteral("Pause"));
     button6_ = button("Button6", QStringLiteral("Close"));
+    stop_ = button("btStop", QStringLiteral("Stop"));
+    stop_->setToolTip(QStringLiteral("Stops splitting; the unfinished files are removed"));
+    stop_->hide();
     auto* commands = new QHBoxLayout;
     commands->addWidget(button1_);
     commands->addWidget(button5_);
+    commands->addWidget(stop_);
     commands->addStretch(1);
     commands->addWidget(button6_);
 

@@ -64,6 +64,7 @@ void MotionRecorder::start(const QString& file, int framesPerSecond, QSize frame
     writer_->TimeUnits = framesPerSecond;
     pacer_ = FramePacer(framesPerSecond);
     writer_->DirectWrite = true;
+    writer_->FileKind = TemporaryKind::Recording;   // a burst cannot be recorded again
     try {
         writer_->SelectCompressor(kCompressor);
         writer_->BeginVideo();

@@ -8,8 +8,10 @@
 #include "platform/settings/app_settings.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/image_view.h"
+#include "platform/ui/running_job.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
@@ -18,7 +20,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPointer>
 #include <QProgressBar>
+#include <QScopedValueRollback>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
@@ -54,6 +58,42 @@ TVideoCapForm::TVideoCapForm(FrameSink& frames, const AppSettings& settings, Dia
 }
 
 TVideoCapForm::~TVideoCapForm() = default;
+
+void TVideoCapForm::closeEvent(QCloseEvent* event)
+{
+    if (CloseAfterRunningJob(this, event, dialogs_))
+        QDialog::closeEvent(event);
+}
+
+// The stop runs from the event loop, never inside the request: the job it
+// ends is the one that asked. A job that ended meanwhile stops nothing (a
+// later batch or recording is not its own).
+std::unique_ptr<RunningJob> TVideoCapForm::startJob(const QString& name, void (TVideoCapForm::*stop)())
+{
+    auto job = std::make_unique<RunningJob>(this, name);
+    connect(
+        job.get(), &RunningJob::stopping, this,
+        [this, stop, asking = QPointer<RunningJob>(job.get())] {
+            if (asking)
+                (this->*stop)();
+        },
+        Qt::QueuedConnection);
+    return job;
+}
+
+void TVideoCapForm::stopRecordingJob()
+{
+    if (!capture_.isRecording())
+        return;
+    if (stopRecording())
+        status_->setText(QStringLiteral("Recording stopped; ") + recordingPath_ + QStringLiteral(" is kept"));
+}
+
+void TVideoCapForm::countBatchPicture()
+{
+    if (batchJob_)
+        ++batchPictures_;
+}
 
 void TVideoCapForm::connectControls()
 {
@@ -300,6 +340,7 @@ void TVideoCapForm::FrameHandler(const QImage& frame)
         DrawStamp(picture, StampText(DateText, TimeText, addDate_->isChecked(), addTime_->isChecked()));
         try {
             frames_.addFrame(picture, DateText + QLatin1Char('_') + TimeText);
+            countBatchPicture();
         } catch (const KelvaraError& error) {
             dialogs_.error(error.message());
         }
@@ -333,8 +374,16 @@ QString TVideoCapForm::outputDirectory()
     return directory;
 }
 
+// In a batch, a save that cannot be made ends the batch before it says why:
+// otherwise every period would stack one more box over the Stop button.
 void TVideoCapForm::saveToFile()
 {
+    if (saving_)
+        return;   // a question of this save is open; the period's picture is skipped
+    const QScopedValueRollback guard(saving_, true);
+    const bool batch = SaveCycleOn;
+    if (batch && (directory_->text().isEmpty() || !QFileInfo(directory_->text()).isDir()))
+        btStopClick();
     const QString directory = outputDirectory();
     if (directory.isEmpty())
         return;
@@ -345,7 +394,10 @@ void TVideoCapForm::saveToFile()
         return;
     try {
         ImageFile::save(frozen_, name, settings_.resolution);
+        countBatchPicture();
     } catch (const KelvaraError& error) {
+        if (batch)
+            btStopClick();
         dialogs_.error(error.message());
     }
 }
@@ -367,11 +419,22 @@ void TVideoCapForm::startBatch(bool& cycle, bool& pending)
     cycle = true;
     intervalTimer_->start();
     progressPanel_->show();
+    if (!batchJob_) {
+        batchPictures_ = 0;
+        batchJob_ = startJob(SaveCycleOn ? QStringLiteral("Batch Save") : QStringLiteral("Batch Capture"),
+                             &TVideoCapForm::btStopClick);
+        batchJob_->setStopButton(stop_);
+    }
 }
 
 void TVideoCapForm::btBatchCaptureClick() { startBatch(CaptureCycleOn, CapturePending); }
 
-void TVideoCapForm::btBatchSaveClick() { startBatch(SaveCycleOn, SavePending); }
+// The folder is checked once before the batch starts rather than at every period.
+void TVideoCapForm::btBatchSaveClick()
+{
+    if (!outputDirectory().isEmpty())
+        startBatch(SaveCycleOn, SavePending);
+}
 
 void TVideoCapForm::Timer2Timer()
 {
@@ -388,11 +451,17 @@ void TVideoCapForm::Timer2Timer()
 
 void TVideoCapForm::btStopClick()
 {
+    const bool saving = SaveCycleOn;
     CapturePending = SavePending = CaptureCycleOn = SaveCycleOn = false;
     intervalTimer_->stop();
     progressPanel_->hide();
     TickCount = 0;
     progress_->setValue(0);
+    if (!batchJob_)
+        return;
+    status_->setText(saving ? QStringLiteral("Batch stopped; %1 pictures saved").arg(batchPictures_)
+                            : QStringLiteral("Batch stopped; %1 pictures captured").arg(batchPictures_));
+    batchJob_.reset();   // last: a close that waited for the batch goes on here
 }
 
 void TVideoCapForm::btBrowseClick()
@@ -438,11 +507,13 @@ void TVideoCapForm::askForRate(int framesPerSecond)
     connectDevice(device);
 }
 
-void TVideoCapForm::stopRecording()
+bool TVideoCapForm::stopRecording()
 {
-    if (!capture_.stopRecording())
+    const bool finished = capture_.stopRecording();
+    if (!finished)
         dialogs_.error(capture_.errorText());
     setRecordingLook(false);
+    return finished;
 }
 
 void TVideoCapForm::setRecordingLook(bool recording)
@@ -450,6 +521,10 @@ void TVideoCapForm::setRecordingLook(bool recording)
     record_->setText(recording ? QStringLiteral("Stop") : QStringLiteral("Record"));
     led_->setOffColor(recording ? kRecordingOff : kIdleOff);
     led_->setBlinking(recording);
+    if (recording && !recordingJob_)
+        recordingJob_ = startJob(QStringLiteral("Recording"), &TVideoCapForm::stopRecordingJob);
+    if (!recording)
+        recordingJob_.reset();   // last: a close that waited for the movie goes on here
 }
 
 void TVideoCapForm::captureFailed(const QString& message)

@@ -16,6 +16,7 @@
 
 #include <QDialog>
 #include <QImage>
+#include <memory>
 #include <vector>
 
 class Dialogs;
@@ -32,6 +33,7 @@ class QPushButton;
 class QSpinBox;
 class QTimer;
 class QWidget;
+class RunningJob;
 struct AppSettings;
 
 class TVideoCapForm : public QDialog {
@@ -75,6 +77,9 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    // While a recording or a batch runs, asks "Stop <job>?" and closes once
+    // the movie is finished and the batch has stopped.
+    void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -102,8 +107,14 @@ private:
     void saveToFile();
     void startRecording();
     void askForRate(int framesPerSecond);
-    void stopRecording();
+    // False (after saying why) when the movie could not be finished.
+    bool stopRecording();
     void setRecordingLook(bool recording);
+    // The recording and the batch as jobs of the window: Escape or a close
+    // stops them (the movie is finished, the pictures taken stay).
+    std::unique_ptr<RunningJob> startJob(const QString& name, void (TVideoCapForm::*stop)());
+    void stopRecordingJob();
+    void countBatchPicture();
     bool frozen() const;
     int currentDevice() const;
 
@@ -119,6 +130,7 @@ private:
     bool activated_ = false;
     bool shown_ = false;
     bool handlerInstalled_ = false;
+    bool saving_ = false;
     QImage frozen_;
     QString recordingPath_;
     QString dateFormat_;
@@ -170,4 +182,8 @@ private:
     QLabel* videoSize_ = nullptr;
     QTimer* clockTimer_ = nullptr;
     QTimer* intervalTimer_ = nullptr;
+
+    std::unique_ptr<RunningJob> recordingJob_;
+    std::unique_ptr<RunningJob> batchJob_;
+    int batchPictures_ = 0;
 };

@@ -6,6 +6,7 @@
 #include "cli/cli_support.h"
 #include "platform/frame_memory.h"
 #include "platform/image/image_limits.h"
+#include "platform/temporary_files.h"
 
 #include <QGuiApplication>
 #include <cstdio>
@@ -59,6 +60,10 @@ int run(QStringList args)
 
 int main(int argc, char** argv)
 {
+    // Ctrl-C, a closed terminal or a kill leaves no temporary behind, and
+    // the next run clears what a run killed outright left.
+    InstallTemporaryRemovalOnSignals();
+    RemoveStaleTemporaries();
     KeepFrameBuffersInHeap();
     QuietCliMessages();
     // Pictures are drawn with QPainter, which needs a GUI application even

@@ -3,11 +3,15 @@
 // libraries it never calls. kelvara-cli hands it its arguments unchanged.
 #include "cli/cli_run.h"
 #include "cli/subcommands.h"
+#include "platform/temporary_files.h"
 
 #include <QCoreApplication>
 
 int main(int argc, char** argv)
 {
+    // As kelvara-cli-full: no temporary outlives an ending signal or a kill.
+    InstallTemporaryRemovalOnSignals();
+    RemoveStaleTemporaries();
     QuietCliMessages();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kelvara-cli"));

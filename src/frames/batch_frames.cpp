@@ -8,13 +8,13 @@
 
 namespace {
 
-void rewriteEach(const QStringList& paths, const ProgressReport& progress,
-                 const std::function<QImage(const QImage&)>& change)
+int rewriteEach(const QStringList& paths, const ProgressReport& progress,
+                const std::function<QImage(const QImage&)>& change)
 {
-    const qint64 count = paths.size();
-    for (qint64 b = 0; b < count; ++b) {
+    const int count = int(paths.size());
+    for (int b = 0; b < count; ++b) {
         if (!ReportProgress(progress, b, count - 1))
-            return;
+            return b;
         const QString& path = paths[b];
         if (!QFileInfo::exists(path))
             continue;
@@ -23,21 +23,22 @@ void rewriteEach(const QStringList& paths, const ProgressReport& progress,
             continue;
         WriteWorkBitmap(change(picture), path);
     }
+    return count;
 }
 
 } // namespace
 
-void ResizeFrameFiles(const QStringList& paths, QSize size, bool antialias, const ProgressReport& progress)
+int ResizeFrameFiles(const QStringList& paths, QSize size, bool antialias, const ProgressReport& progress)
 {
     const auto filter = antialias ? ImageOps::ResampleFilter::FastLinear : ImageOps::ResampleFilter::None;
-    rewriteEach(paths, progress, [&](const QImage& picture) {
+    return rewriteEach(paths, progress, [&](const QImage& picture) {
         return ImageOps::resample(picture, size.width(), size.height(), filter);
     });
 }
 
-void RotateFrameFiles(const QStringList& paths, int degrees, const ProgressReport& progress)
+int RotateFrameFiles(const QStringList& paths, int degrees, const ProgressReport& progress)
 {
-    rewriteEach(paths, progress, [&](const QImage& picture) {
+    return rewriteEach(paths, progress, [&](const QImage& picture) {
         return ImageOps::rotate(picture, degrees, Qt::black, false);
     });
 }

@@ -10,8 +10,10 @@
 #include <QSize>
 #include <QStringList>
 
+// Both answer how many of the frames they went through (all of them unless
+// stopped).
 // Scales every file to exactly `size`: filter " FastLinear" when
 // `antialias`, plain stretching otherwise.
-void ResizeFrameFiles(const QStringList& paths, QSize size, bool antialias, const ProgressReport& progress);
+int ResizeFrameFiles(const QStringList& paths, QSize size, bool antialias, const ProgressReport& progress);
 // Turns every file counter-clockwise by `degrees` (90, 180 or 270), exactly.
-void RotateFrameFiles(const QStringList& paths, int degrees, const ProgressReport& progress);
+int RotateFrameFiles(const QStringList& paths, int degrees, const ProgressReport& progress);

@@ -28,11 +28,18 @@ std::vector<IndexedFrame> numberedFiles(const QString& folder)
 
 FrameRecovery FindRecoverableFrames(const QString& folder)
 {
-    IndexReading index = ReadFrameIndex(folder + FrameIndex::fileName());
+    const QString indexPath = folder + FrameIndex::fileName();
+    IndexReading index = ReadFrameIndex(indexPath);
+    if (index.frames.empty() && !index.problems.isEmpty()) {
+        index.frames = numberedFiles(folder);
+        // The list is written with the first frame: without it (or with
+        // nothing in it yet) and without frame files, nothing was captured
+        // and nothing is lost.
+        if (index.frames.empty() && QFileInfo(indexPath).size() == 0)
+            return {};
+    }
     FrameRecovery recovery;
     recovery.problems = index.problems;
-    if (index.frames.empty() && !index.problems.isEmpty())
-        index.frames = numberedFiles(folder);
     for (IndexedFrame& frame : index.frames) {
         const QString path = folder + QString::number(frame.number) + QStringLiteral(".bmp");
         if (!QFileInfo::exists(path)) {

@@ -10,18 +10,17 @@ FrameStore::FrameStore(QObject* parent) : QObject(parent)
 {
 }
 
-void FrameStore::setWorkFolder(const QString& folder)
+void FrameStore::setWorkFolder(const QString& folder, const QString& missingReason)
 {
     workFolder_ = folder;
+    missingReason_ = missingReason;
     index_.setPath(folder.isEmpty() ? QString() : folder + FrameIndex::fileName());
 }
 
 void FrameStore::addFrame(const QImage& picture, const QString& caption)
 {
-    if (workFolder_.isEmpty())
-        throw KelvaraError("Cannot create temporary directory");
     const QString number = QString::number(counters_.nextFrame);
-    const QString path = workFolder_ + number + QStringLiteral(".bmp");
+    const QString path = requireWorkFolder() + number + QStringLiteral(".bmp");
     // The file comes first: a frame that cannot be written never enters the lists.
     WriteWorkBitmap(picture, path);
     try {
@@ -37,8 +36,17 @@ void FrameStore::addFrame(const QImage& picture, const QString& caption)
     emit frameAdded(count() - 1, picture, caption);
 }
 
+QString FrameStore::requireWorkFolder() const
+{
+    if (workFolder_.isEmpty())
+        throw KelvaraError(missingReason_.isEmpty() ? QStringLiteral("Cannot create temporary directory") : missingReason_);
+    return workFolder_;
+}
+
 QString FrameStore::framePath(int index) const
 {
+    if (workFolder_.isEmpty())
+        return {};
     return workFolder_ + fileNumbers_.at(index) + QStringLiteral(".bmp");
 }
 
@@ -116,7 +124,8 @@ void FrameStore::restoreFrames(const std::vector<IndexedFrame>& frames)
 
 QString FrameStore::takeGifFrameFile()
 {
-    return QStringLiteral("g%1.bmp").arg(counters_.nextGifFrame++);
+    const QString folder = requireWorkFolder();
+    return folder + QStringLiteral("g%1.bmp").arg(counters_.nextGifFrame++);
 }
 
 void FrameStore::userSelected(int index)

@@ -28,9 +28,14 @@ public:
     explicit FrameStore(QObject* parent = nullptr);
 
     // The work folder, with its trailing '/'; empty when none could be made
-    // (adding a frame then fails with "Cannot create temporary directory").
-    void setWorkFolder(const QString& folder);
+    // or it was deleted at the end of the run. Without one, nothing is
+    // written: adding a frame or a GIF frame fails with `missingReason`
+    // ("Cannot create temporary directory <folder>: <cause>"), and frame
+    // paths are empty, never names relative to the current folder.
+    void setWorkFolder(const QString& folder, const QString& missingReason = {});
     QString workFolder() const { return workFolder_; }
+    // The work folder; throws the reason it is missing when there is none.
+    QString requireWorkFolder() const;
 
     // The one entry of every grabbing window: writes the picture as the next
     // numbered bitmap, appends it to the lists, selects its thumbnail and
@@ -41,7 +46,7 @@ public:
     int count() const { return static_cast<int>(fileNumbers_.size()); }
     const QStringList& fileNumbers() const { return fileNumbers_; }
     const QStringList& captions() const { return captions_; }
-    // WorkFolder + FrameFileNumbers[i] + ".bmp".
+    // WorkFolder + FrameFileNumbers[i] + ".bmp"; empty without a work folder.
     QString framePath(int index) const;
     bool frameExists(int index) const;
     // The frame's picture; null when its file is missing.
@@ -68,7 +73,8 @@ public:
 
     FrameCounters& counters() { return counters_; }
     const FrameCounters& counters() const { return counters_; }
-    // The file name of a new GIF-project frame ("g<n>.bmp"); takes the number.
+    // The path of a new GIF-project frame (WorkFolder + "g<n>.bmp"); takes
+    // the number. Throws as requireWorkFolder does, taking nothing.
     QString takeGifFrameFile();
 
     // EditorIndex: the frame open in the image editor, -1 for none.
@@ -105,6 +111,7 @@ private:
     void pointEditorAtFirstFrame();
 
     QString workFolder_;
+    QString missingReason_;
     FrameIndex index_;
     FileDisposal disposal_;
     QStringList fileNumbers_;

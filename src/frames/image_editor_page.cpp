@@ -10,6 +10,7 @@
 #include "platform/numbers.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/named.h"
+#include "platform/ui/running_job.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -531,18 +532,31 @@ void ImageEditorPage::btApplyAllClick()
     if (editorIndex_ < 0 || !frameLoaded())
         return;
     {
+        // The frames are rewritten in place: a stop keeps the frames changed
+        // so far, each one whole, and says how many.
+        const RunningJob job(window(), QStringLiteral("Apply All"));
         const int count = frames_.frameCount();
-        FrameLoopGuard guard(progress_, 0, count);
-        try {
-            for (int i = 0; i < count; ++i) {
-                QCoreApplication::processEvents();
-                if (QFileInfo::exists(frames_.framePath(i)))
-                    applyTo(i, ImageFile::load(frames_.framePath(i)));
-                progress_.setValue(i + 1);
+        int changed = 0;
+        {
+            FrameLoopGuard guard(progress_, 0, count);
+            try {
+                for (int i = 0; i < count; ++i) {
+                    QCoreApplication::processEvents();
+                    if (job.stopRequested())
+                        break;
+                    if (QFileInfo::exists(frames_.framePath(i)))
+                        applyTo(i, ImageFile::load(frames_.framePath(i)));
+                    changed = i + 1;
+                    progress_.setValue(i + 1);
+                }
+            } catch (const KelvaraError& error) {
+                dialogs_.error(error.message());
             }
-        } catch (const KelvaraError& error) {
-            dialogs_.error(error.message());
         }
+        if (job.stopRequested() && !job.closing())
+            dialogs_.information(QStringLiteral("Stopped: %1 of %2 frames changed.").arg(changed).arg(count));
+        if (job.closing())
+            return;
     }
     resetEditor();
     openFrameInEditor();

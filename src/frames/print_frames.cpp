@@ -6,6 +6,7 @@
 #include "platform/error.h"
 #include "platform/image/image_file.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/running_job.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -95,10 +96,14 @@ void printFrames(EditorFrames& frames, ProgressBar& progress, Dialogs& dialogs, 
         return;
     QList<QImage> pictures;
     {
+        // Reading only: a stop leaves nothing behind and prints nothing.
+        const RunningJob job(parent ? parent->window() : nullptr, QStringLiteral("Print"));
         progress.setVisible(true);
         FrameLoopGuard guard(progress, 0, count - 1, false);
         for (int i = 0; i < count; ++i) {
             QCoreApplication::processEvents();
+            if (job.stopRequested())
+                return;
             if (QFileInfo::exists(frames.framePath(i))) {
                 try {
                     pictures << ImageFile::load(frames.framePath(i));

@@ -2,6 +2,7 @@
 
 #include "platform/error.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/decimal_spin_box.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -32,7 +33,7 @@ const char* const kSizeModes[] = {"Normal", "Fit to page", "Stretch to page", "S
 
 QDoubleSpinBox* millimetres(double value, const char* name, double maximum = 1000)
 {
-    auto* spin = new QDoubleSpinBox;
+    auto* spin = new DecimalSpinBox;
     spin->setObjectName(QLatin1String(name));
     spin->setRange(0, maximum);
     spin->setDecimals(1);
@@ -102,7 +103,7 @@ QWidget* PrintFramesDialog::buildChoices(const PrintLayout& layout)
     sizeMode_->setCurrentIndex(int(layout.sizeMode));
     width_ = millimetres(layout.specifiedSizeMm.width(), "seWidth", 5000);
     height_ = millimetres(layout.specifiedSizeMm.height(), "seHeight", 5000);
-    gamma_ = new QDoubleSpinBox;
+    gamma_ = new DecimalSpinBox;
     gamma_->setObjectName(QStringLiteral("seGamma"));
     gamma_->setRange(0.1, 5.0);
     gamma_->setSingleStep(0.1);

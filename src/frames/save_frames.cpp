@@ -7,6 +7,7 @@
 #include "platform/image/image_file.h"
 #include "platform/settings/app_settings.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/running_job.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -87,7 +88,7 @@ QImage previewOf(EditorFrames& frames)
 } // namespace
 
 void saveFrames(EditorFrames& frames, AppSettings& settings, Dialogs& dialogs, ProgressBar& progress,
-                ImageSaveOptions& options, const ImageSaveChooser& choose)
+                ImageSaveOptions& options, const ImageSaveChooser& choose, QWidget* window)
 {
     const int count = frames.frameCount();
     if (count <= 0)
@@ -103,19 +104,29 @@ void saveFrames(EditorFrames& frames, AppSettings& settings, Dialogs& dialogs, P
         return;
     settings.filterIndex = answer->filterIndex;
     const SaveNaming naming = namingFor(answer->path, frames.frameCaption(0), answer->filterIndex);
+    // Each file is written whole or not at all: a stop keeps the files saved
+    // so far and says how many.
+    const RunningJob job(window, QStringLiteral("Save frames"));
+    int saved = 0;
     try {
         for (int i = 0; i < count; ++i) {
             QCoreApplication::processEvents();
+            if (job.stopRequested())
+                break;
             const QString source = frames.framePath(i);
             if (QFileInfo::exists(source)) {
                 const QString target = targetPath(naming, i, frames.frameCaption(i));
                 if (!QFileInfo::exists(target)
-                    || dialogs.confirm(target + QStringLiteral(" already exists.\r\nDo you want to replace it?")))
+                    || dialogs.confirm(target + QStringLiteral(" already exists.\r\nDo you want to replace it?"))) {
                     ImageFile::save(ImageFile::load(source), target, settings.resolution, options);
+                    ++saved;
+                }
             }
             progress.setValue(i);
         }
     } catch (const KelvaraError& error) {
         dialogs.error(error.message());
     }
+    if (job.stopRequested() && !job.closing())
+        dialogs.information(QStringLiteral("Stopped: %1 of %2 frames saved.").arg(saved).arg(count));
 }

@@ -56,5 +56,7 @@ ImageSaveChooser imageSaveDialogChooser(QWidget* parent);
 // settings.resolution dpi and the writer options, asks before replacing a
 // file, drives the progress bar and the busy cursor. Updates
 // settings.filterIndex. Errors of the writer go to the error box and end the run.
+// It runs as a job of `window` (see RunningJob): Stop or Escape there ends it
+// after the file being written, keeping the files saved so far.
 void saveFrames(EditorFrames& frames, AppSettings& settings, Dialogs& dialogs, ProgressBar& progress,
-                ImageSaveOptions& options, const ImageSaveChooser& choose = {});
+                ImageSaveOptions& options, const ImageSaveChooser& choose = {}, QWidget* window = nullptr);

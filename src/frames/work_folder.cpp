@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSet>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -48,6 +51,28 @@ void removeTree(const QString& folder, const std::function<void(const QString&)>
     }
 }
 
+// Why `folder` cannot be made: the system's reason for the first part of its
+// path that is missing and cannot be created (a file where a folder should
+// be gives "Not a directory").
+QString creationFailure(const QString& folder)
+{
+    const QStringList parts = QDir::cleanPath(QDir(folder).absolutePath()).split(QLatin1Char('/'));
+    QString path;
+    for (const QString& part : parts) {
+        path += part.isEmpty() && path.isEmpty() ? QStringLiteral("/") : part;
+        if (::mkdir(QFile::encodeName(path).constData(), 0777) != 0 && errno != EEXIST)
+            return QString::fromLocal8Bit(std::strerror(errno));
+        struct stat info {};
+        if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+            return QString::fromLocal8Bit(std::strerror(errno));
+        if (!S_ISDIR(info.st_mode))
+            return QString::fromLocal8Bit(std::strerror(ENOTDIR));
+        if (!path.endsWith(QLatin1Char('/')))
+            path += QLatin1Char('/');
+    }
+    return {};
+}
+
 } // namespace
 
 void RemoveFolderTree(const QString& folder, const std::function<void(const QString&)>& report,
@@ -82,7 +107,26 @@ WorkFolder::WorkFolder(const QString& documentsFolder)
             return;
         }
     }
-    throw KelvaraError("Cannot create temporary directory");
+    throw KelvaraError(QStringLiteral("Cannot create temporary directory ") + candidates.first() + QStringLiteral(": ")
+                       + whyNotTaken(candidates.first()));
+}
+
+QString WorkFolder::whyNotTaken(const QString& folder)
+{
+    if (const QString failure = creationFailure(folder); !failure.isEmpty())
+        return failure;
+    QLockFile lock(QDir(folder).filePath(kLockName));
+    lock.setStaleLockTime(0);
+    if (lock.tryLock(0))
+        return QStringLiteral("it could not be taken");  // free now: a race with another start
+    switch (lock.error()) {
+    case QLockFile::PermissionError:
+        return QString::fromLocal8Bit(std::strerror(EACCES));
+    case QLockFile::LockFailedError:
+        return QStringLiteral("in use by another Kelvara");
+    default:
+        return QStringLiteral("its lock file cannot be written");
+    }
 }
 
 WorkFolder::~WorkFolder() = default;

@@ -23,8 +23,8 @@ void RemoveFolderTree(const QString& folder, const std::function<void(const QStr
 class WorkFolder {
 public:
     // Creates or reuses the work folder under `documentsFolder`. Throws
-    // KelvaraError "Cannot create temporary directory" when no folder can be
-    // created or locked.
+    // KelvaraError "Cannot create temporary directory <folder>: <reason>"
+    // when no folder can be created or locked.
     explicit WorkFolder(const QString& documentsFolder);
     // Releases the lock; the files stay (removeAll deletes them).
     ~WorkFolder();
@@ -52,6 +52,7 @@ public:
 private:
     bool tryTake(const QString& folder);
     bool tryTakeAbandoned(const QString& folder);
+    static QString whyNotTaken(const QString& folder);
 
     QString path_;
     bool leftByDeadInstance_ = false;

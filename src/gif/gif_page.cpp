@@ -17,6 +17,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/file_drop.h"
 #include "platform/ui/guards.h"
+#include "platform/ui/running_job.h"
 
 #include <QClipboard>
 #include <QFileInfo>
@@ -68,10 +69,6 @@ void GifAnimatorPage::connectControls()
     connect(picker_, &QToolButton::clicked, this, &GifAnimatorPage::pickerToggled);
     connect(lower_->view(), &GifFrameView::pressed, this, &GifAnimatorPage::pickBackgroundAt);
     connect(backward_, &QRadioButton::toggled, this, &GifAnimatorPage::orderChanged);
-    connect(stopSaveButton_, &QPushButton::clicked, this, [this] {
-        stopSaveRequested_ = true;
-        stopSaveButton_->setEnabled(false);
-    });
     backgroundPanel_->installEventFilter(this);
 }
 
@@ -333,14 +330,21 @@ void GifAnimatorPage::pasteFrame()
 
 void GifAnimatorPage::resizeAll()
 {
-    if (ResizeAllGifFrames(project_, this, runImageSize, progress_))
-        showFirstFrame();
+    batchDone(ResizeAllGifFrames(project_, this, runImageSize, progress_), QStringLiteral("resized"));
 }
 
 void GifAnimatorPage::rotateAll()
 {
-    if (RotateAllGifFrames(project_, this, runRotate, progress_))
-        showFirstFrame();
+    batchDone(RotateAllGifFrames(project_, this, runRotate, progress_), QStringLiteral("rotated"));
+}
+
+void GifAnimatorPage::batchDone(const GifBatchRun& run, const QString& verb)
+{
+    if (!run.ran || run.closing)
+        return;
+    if (run.stopped)
+        dialogs_.information(QStringLiteral("Stopped: %1 of %2 frames %3.").arg(run.done).arg(run.total).arg(verb));
+    showFirstFrame();
 }
 
 void GifAnimatorPage::showFirstFrame()
@@ -438,10 +442,23 @@ bool GifAnimatorPage::eventFilter(QObject* watched, QEvent* event)
 void GifAnimatorPage::addTransition()
 {
     const auto* effects = findChild<QListWidget*>(QStringLiteral("ListBox4"));
+    const RunningJob job(window(), QStringLiteral("Add transition"));
     const BusyCursor busy;
-    ProgressBarGuard bar(progress_, kGifTransitionProgress);
-    // The effect is read anew at every step, so a change while it runs counts.
-    AddGifTransition(project_, currentIndex(), [effects] { return effects->currentRow(); }, BarProgressReport(bar));
+    const int current = currentIndex();
+    int added = 0;
+    {
+        ProgressBarGuard bar(progress_, kGifTransitionProgress);
+        // The effect is read anew at every step, so a change while it runs counts.
+        added = AddGifTransition(project_, current, [effects] { return effects->currentRow(); },
+                                 BarProgressReport(bar, job.stopFlag()));
+    }
+    if (!job.stopRequested())
+        return;
+    // A transition cut short is no transition: its frames go again.
+    for (int i = 0; i < added; ++i)
+        project_.removeFrame(current + 1);
+    if (!job.closing())
+        syncNames();
 }
 
 void GifAnimatorPage::showTransitionDemo()

@@ -17,6 +17,7 @@ class Dialogs;
 class QAbstractButton;
 class GifLowerPages;
 class GifProject;
+struct GifBatchRun;
 class QGridLayout;
 class QGroupBox;
 class QLabel;
@@ -126,6 +127,7 @@ private:
     void addTransition();
     void showTransitionDemo();
     void startPreview();
+    void batchDone(const GifBatchRun& run, const QString& verb);
 
     GifProject& project_;
     Dialogs& dialogs_;
@@ -133,7 +135,6 @@ private:
     TForm22& series_;
     ImageSaveOptions splitOptions_;
     int splitFilterIndex_ = 1;
-    bool stopSaveRequested_ = false;
     bool syncingNames_ = false;
 
     QListWidget* list_ = nullptr;

@@ -11,11 +11,11 @@
 #include "platform/image/image_file.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guards.h"
+#include "platform/ui/running_job.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QPushButton>
-#include <QScopeGuard>
 
 void GifAnimatorPage::openGif()
 {
@@ -27,9 +27,17 @@ void GifAnimatorPage::openGif()
     importGif(*path);
 }
 
+namespace {
+
+// Thrown from the import's per-frame hook when the user stops it.
+struct ImportStopped {};
+
+} // namespace
+
 void GifAnimatorPage::importGif(const QString& path)
 {
     QString error;
+    const RunningJob job(window(), QStringLiteral("Open GIF"));
     {
         const BusyCursor busy;
         if (gifOpened)
@@ -38,11 +46,23 @@ void GifAnimatorPage::importGif(const QString& path)
             if (showPage)
                 showPage();
             const int delayBefore = project_.FrameDelay;
+            const int countBefore = project_.count();
+            const auto eachFrame = [&job] {
+                QCoreApplication::processEvents();
+                if (job.stopRequested())
+                    throw ImportStopped{};
+            };
             try {
-                error = ImportGifIntoProject(project_, path, [] { QCoreApplication::processEvents(); });
+                error = ImportGifIntoProject(project_, path, eachFrame);
             } catch (const KelvaraError& failure) {
                 error = failure.message();
+            } catch (const ImportStopped&) {
+                // The frames of a GIF read in part go again.
+                while (project_.count() > countBefore)
+                    project_.removeFrame(project_.count() - 1);
             }
+            if (job.closing())
+                return;
             syncNames();
             if (project_.FrameDelay != delayBefore)
                 syncDelayText();
@@ -73,14 +93,14 @@ void GifAnimatorPage::saveGif()
         path += QStringLiteral(".gif");
     if (QFileInfo::exists(path) && !dialogs_.confirm(ReplaceQuestion(path)))
         return;
+    // Written under a temporary name: a stop leaves no new file and an
+    // earlier one at `path` as it was.
+    RunningJob job(window(), QStringLiteral("Save GIF"));
+    job.setStopButton(stopSaveButton_);
     const BusyCursor busy;
     ProgressBarGuard progress(progress_, project_.count());
-    stopSaveRequested_ = false;
-    stopSaveButton_->setEnabled(true);
-    stopSaveButton_->show();
-    const auto hideStop = qScopeGuard([this] { stopSaveButton_->hide(); });
     GifSaveOptions options;
-    options.progress = BarProgressReport(progress, &stopSaveRequested_);
+    options.progress = BarProgressReport(progress, job.stopFlag());
     SaveGifProject(project_.saveProject(), LoadGifFrameFile, path, options);
 }
 
@@ -103,10 +123,17 @@ void GifAnimatorPage::splitGif()
     SplitNaming naming = SplitNamingOf(answer->path);
     if (naming.extension.isEmpty())
         naming.extension = QStringLiteral(".jpg");
-    const auto write = [this](const QImage& picture, const QString& target) {
-        if (!QFileInfo::exists(target) || dialogs_.confirm(ReplaceQuestion(target)))
+    // Each file is written whole: a stop keeps those written and says how many.
+    const RunningJob job(window(), QStringLiteral("Split GIF"));
+    int saved = 0;
+    const auto write = [this, &saved](const QImage& picture, const QString& target) {
+        if (!QFileInfo::exists(target) || dialogs_.confirm(ReplaceQuestion(target))) {
             ImageFile::save(picture, target, resolution(), splitOptions_);
+            ++saved;
+        }
     };
-    SplitGifProject(project_, naming, write, BarProgressReport(progress));
+    SplitGifProject(project_, naming, write, BarProgressReport(progress, job.stopFlag()));
+    if (job.stopRequested() && !job.closing())
+        dialogs_.information(QStringLiteral("Stopped: %1 of %2 frames saved.").arg(saved).arg(project_.count()));
 }
 

@@ -12,6 +12,8 @@
 
 QString GifProject::framePath(int index) const
 {
+    if (store_.workFolder().isEmpty())
+        return {};  // never a name in the current folder
     return store_.workFolder() + QStringLiteral("g%1.bmp").arg(NumGif.at(index));
 }
 
@@ -36,15 +38,14 @@ std::optional<QImage> GifProject::composedFrame(int index) const
 int GifProject::storeFrameFile(const QImage& picture)
 {
     const int number = store_.counters().nextGifFrame;
-    const QString file = store_.takeGifFrameFile();
-    WriteWorkBitmap(picture, store_.workFolder() + file);
+    WriteWorkBitmap(picture, store_.takeGifFrameFile());
     return number;
 }
 
 int GifProject::copyFrameFile(const QString& source)
 {
     const int number = store_.counters().nextGifFrame;
-    const QString target = store_.workFolder() + store_.takeGifFrameFile();
+    const QString target = store_.takeGifFrameFile();
     QFile input(source);
     if (!input.open(QIODevice::ReadOnly))
         throw KelvaraError(source + QStringLiteral(": ") + input.errorString());
@@ -144,11 +145,10 @@ void GifProject::appendPictureFiles(const QStringList& paths, const ProgressRepo
 
 void GifProject::insertEmptyFrame(int index)
 {
-    if (empty())
-        globalSize = QSize(100, 100);
-    QImage blank(globalSize, QImage::Format_RGB888);
+    QImage blank(empty() ? QSize(100, 100) : globalSize, QImage::Format_RGB888);
     blank.fill(background);
     insertFrame(index, storeFrameFile(blank));
+    globalSize = blank.size();
 }
 
 bool GifProject::replacePicture(int index, const QImage& picture)

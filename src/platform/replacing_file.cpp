@@ -100,18 +100,22 @@ int PublishFile(const QString& temporaryPath, const QString& finalPath)
     if (const int refused = replaceableError(target); refused != 0)
         return refused;
     keepModeOf(target, temporaryPath);
+    // Not half-way when an ending signal removes the temporaries.
+    const TemporaryChange publishing;
+    if (!publishing.allowed())
+        return EINTR;
     const int synced = SyncFile(temporaryPath);
     return synced != 0 ? synced : renameAndSync(temporaryPath, target);
 }
 
-ReplacingFile::ReplacingFile(QString finalPath)
+ReplacingFile::ReplacingFile(QString finalPath, TemporaryKind kind)
 {
     RequireReplaceable(finalPath);
-    if (const int error = open(std::move(finalPath)); error != 0)
+    if (const int error = open(std::move(finalPath), kind); error != 0)
         raise(finalPath_, error);
 }
 
-int ReplacingFile::open(QString finalPath)
+int ReplacingFile::open(QString finalPath, TemporaryKind kind)
 {
     finalPath_ = std::move(finalPath);
     if (finalPath_.isEmpty())
@@ -120,14 +124,22 @@ int ReplacingFile::open(QString finalPath)
     if (const int refused = replaceableError(target_); refused != 0)
         return refused;
     const QFileInfo target(target_);
+    // Listed and made in one step: an ending signal cannot come in between.
+    const TemporaryChange creating;
+    if (!creating.allowed())
+        return EINTR;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString candidate = target.absolutePath() + QStringLiteral("/.") + target.fileName() + u'.'
             + QString::number(QRandomGenerator::global()->generate(), 36);
+        // Listed before it exists, so that a kill at any moment leaves no file
+        // the next start does not know of; unlisted again when taken.
+        TemporaryFileEntry listed(candidate, target_, kind);
         const int fd = ::open(QFile::encodeName(candidate).constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
         if (fd >= 0) {
             keepModeOf(target_, fd);
             fd_ = fd;
             path_ = candidate;
+            listed_ = std::move(listed);
             return 0;
         }
         if (errno != EEXIST)
@@ -142,6 +154,7 @@ ReplacingFile::~ReplacingFile()
         ::close(fd_);
     if (!path_.isEmpty())
         QFile::remove(path_);
+    listed_.release();
 }
 
 void ReplacingFile::write(const QByteArray& bytes)
@@ -181,8 +194,15 @@ int ReplacingFile::tryCommit()
         if (synced != 0 || closed != 0)
             return synced != 0 ? synced : closed;
     }
-    if (std::rename(QFile::encodeName(path_).constData(), QFile::encodeName(target_).constData()) != 0)
-        return errno;
-    path_.clear();
+    {
+        // Renamed and unlisted in one step: an ending signal sees one or the other.
+        const TemporaryChange publishing;
+        if (!publishing.allowed())
+            return EINTR;
+        if (std::rename(QFile::encodeName(path_).constData(), QFile::encodeName(target_).constData()) != 0)
+            return errno;
+        path_.clear();
+        listed_.release();
+    }
     return syncFolderOf(target_);
 }

@@ -15,6 +15,8 @@
 // Publishing is durable: the data reach the disk (fsync) before the rename,
 // and the folder's entry after it, so a power cut leaves either the old file
 // or the complete new one, never an empty or partial file under the name.
+#include "platform/temporary_files.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -22,12 +24,13 @@ class ReplacingFile {
 public:
     // Nothing yet: open() makes the temporary file.
     ReplacingFile() = default;
-    // Creates the temporary file. Throws KelvaraError "<finalPath>: <cause>",
+    // Creates the temporary file, listed as a temporary of `kind` until it is
+    // renamed or removed. Throws KelvaraError "<finalPath>: <cause>",
     // "<finalPath>: not a regular file" for a FIFO or device.
-    explicit ReplacingFile(QString finalPath);
+    explicit ReplacingFile(QString finalPath, TemporaryKind kind = TemporaryKind::Scratch);
     // The same for callers with error numbers of their own: 0 or errno
     // (EISDIR for a folder, EINVAL for another file that is not regular).
-    int open(QString finalPath);
+    int open(QString finalPath, TemporaryKind kind = TemporaryKind::Scratch);
     ~ReplacingFile();
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
@@ -56,6 +59,7 @@ private:
     QString target_;   // finalPath_ with its links followed: what commit() replaces
     QString path_;
     int fd_ = -1;
+    TemporaryFileEntry listed_;
 };
 
 // Flushes a finished file's data to disk. 0 or errno.

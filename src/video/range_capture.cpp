@@ -125,6 +125,13 @@ QString VideoEndedText(const RangeRequest& request, const RangeRun& run, Positio
     return QStringLiteral("the video ends at %1; %2 not %3").arg(secondsText(run.lastPosition), missed, verb);
 }
 
+QString StoppedRangeText(const QString& sourceName, int64_t taken, int64_t total, bool saveMode)
+{
+    const QString kept = saveMode ? QStringLiteral("the files written are kept")
+                                  : QStringLiteral("the frames captured are kept");
+    return QStringLiteral("%1: stopped after %2 of %3 frames; %4").arg(sourceName).arg(taken).arg(total).arg(kept);
+}
+
 RangeRun RunRange(const RangeRequest& request, RangeSource& source, const RangeHooks& hooks)
 {
     RangeRun run;

@@ -107,6 +107,10 @@ struct RangeRun {
 QString VideoEndedText(const RangeRequest& request, const RangeRun& run, PositionFormat format, FrameRate rate,
                        const QString& verb);
 
+// What a stopped run says: how far it got and that what it made is kept
+// ("movie.avi: stopped after 2 of 6 frames; the files written are kept").
+QString StoppedRangeText(const QString& sourceName, int64_t taken, int64_t total, bool saveMode);
+
 struct RangeHooks {
     // One sample at the engine's position after the seek.
     std::function<SampleResult(const QImage& picture, int64_t position)> takeSample;

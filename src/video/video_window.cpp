@@ -15,8 +15,10 @@
 #include "video/ruler_box.h"
 #include "video/video_view.h"
 #include "platform/ui/minimum_size.h"
+#include "platform/ui/running_job.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
@@ -123,10 +125,6 @@ void Tform_video::connectControls()
     connect(captureButton_, &QPushButton::clicked, this, &Tform_video::VbtCaptureClick);
     connect(captureRangeButton_, &QPushButton::clicked, this, [this] { captureRange(false); });
     connect(rangeSaveButton_, &QPushButton::clicked, this, [this] { captureRange(true); });
-    connect(abortButton_, &QPushButton::clicked, this, [this] {
-        abortRequested_ = true;
-        abortButton_->setEnabled(false);
-    });
     connect(samplingTime_, &QDoubleSpinBox::valueChanged, this, [this](double value) { settings_.rateTime = value; });
     connect(samplingFrame_, &QSpinBox::valueChanged, this, [this](int value) { settings_.rateFrame = value; });
 }
@@ -137,6 +135,10 @@ void Tform_video::Open()
 {
     if (!openRequested_)
         return;
+    if (rangeRunning()) {
+        whenIdle([this] { Open(); });
+        return;
+    }
     if (engine_.connected())
         engine_.disconnectFile();
     // The frame count and the "Frame" entry belong to the file just opened:
@@ -149,6 +151,8 @@ void Tform_video::Open()
         formatCombo_->addItem(QStringLiteral("Frame"));
 
     displayName_ = QFileInfo(sourceFile_).fileName();
+    // The last file's picture must not stay on view, or be captured, under this one's name.
+    view_->setPicture(QImage());
     setWindowTitle(displayName_ + QStringLiteral("  Loading..."));
     letMessagesRun();
     {
@@ -164,10 +168,43 @@ void Tform_video::Open()
         sizeToFirstFrame_ = true;
         VFormatComboBoxChange();
     }
-    // A file nothing can decode says so instead of leaving an empty window.
-    if (const QString error = engine_.errorText(); !error.isEmpty())
+    // A file nothing can decode says so, in a box and in the title, and
+    // offers nothing to capture.
+    const QString error = engine_.errorText();
+    setCaptureEnabled(error.isEmpty());
+    if (!error.isEmpty()) {
+        setWindowTitle(displayName_ + QStringLiteral(" (could not be opened)"));
         dialogs_.error(error);
+    }
     letMessagesRun();
+}
+
+bool Tform_video::rangeRunning() const
+{
+    return RunningJob::in(this) != nullptr;
+}
+
+void Tform_video::whenIdle(std::function<void()> action)
+{
+    RunningJob* job = RunningJob::in(this);
+    if (!job) {
+        action();
+        return;
+    }
+    afterRun_ = std::move(action);
+    job->requestStop();
+}
+
+void Tform_video::closeEvent(QCloseEvent* event)
+{
+    if (CloseAfterRunningJob(this, event, dialogs_))
+        QWidget::closeEvent(event);
+}
+
+void Tform_video::setCaptureEnabled(bool enabled)
+{
+    for (QPushButton* button : {captureButton_, captureRangeButton_, rangeSaveButton_})
+        button->setEnabled(enabled);
 }
 
 void Tform_video::Prepare()
@@ -458,15 +495,14 @@ QString Tform_video::positionText(int64_t position) const
 void Tform_video::VbtCaptureClick()
 {
     try {
-        captureOneFrame();
+        captureOneFrame(QFileInfo(sourceFile_).fileName());
     } catch (const KelvaraError& error) {
         dialogs_.error(error.message());
     }
 }
 
-void Tform_video::captureOneFrame()
+void Tform_video::captureOneFrame(const QString& name)
 {
-    const QString name = QFileInfo(sourceFile_).fileName();
     const bool resume = engine_.state() == MediaEngine::Running;
     if (resume)
         Pause();
@@ -478,7 +514,8 @@ void Tform_video::captureOneFrame()
     const QImage current = engine_.grab();
     if (!current.isNull())
         view_->setPicture(current);
-    frames_.addFrame(view_->picture(), name + positionText(engine_.currentPosition()));
+    if (!view_->picture().isNull())
+        frames_.addFrame(view_->picture(), name + positionText(engine_.currentPosition()));
     letMessagesRun();
     if (resume)
         Play();
@@ -501,17 +538,32 @@ SaveTarget rangeSaveTarget(const SaveFileAnswer& answer)
 
 } // namespace
 
+// An open asked for during the run waits for its end: the run's samples,
+// captions and format all belong to the file it started on.
 void Tform_video::captureRange(bool saveMode)
+{
+    if (rangeRunning())
+        return;
+    {
+        // Stop and Escape end the run before its next sample; closing the
+        // window asks first and waits for it.
+        RunningJob job(this, saveMode ? QStringLiteral("Save range") : QStringLiteral("Capture range"));
+        job.setStopButton(abortButton_);
+        // The names and captions of a run keep the format it started in.
+        formatCombo_->setEnabled(false);
+        const ScopeExit finish([this] { formatCombo_->setEnabled(true); });
+        runRange(job, saveMode, sourceFile_);
+    }
+    if (afterRun_)
+        std::exchange(afterRun_, {})();
+}
+
+void Tform_video::runRange(RunningJob& job, bool saveMode, const QString& sourceFile)
 {
     runThenPause();
     if (!engine_.connected())
         return;
-    abortButton_->setEnabled(true);
-    abortRequested_ = false;
-    const ScopeExit finish([this] {
-        abortButton_->setEnabled(false);
-        abortRequested_ = false;
-    });
+    const QString sourceName = QFileInfo(sourceFile).fileName();
 
     const RangeRequest request = positionFormat() == PositionFormat::Time
         ? TimeRange(StrToIntDef(inTime_[0]->text(), 0), StrToIntDef(inTime_[1]->text(), 0),
@@ -525,7 +577,7 @@ void Tform_video::captureRange(bool saveMode)
         return;
     }
     if (const QString problem = RangeProblem(request, positionFormat()); !problem.isEmpty()) {
-        dialogs_.warning(QFileInfo(sourceFile_).fileName() + QStringLiteral(": ") + problem);
+        dialogs_.warning(sourceName + QStringLiteral(": ") + problem);
         return;
     }
 
@@ -543,7 +595,7 @@ void Tform_video::captureRange(bool saveMode)
     if (saveMode) {
         SaveFileRequest dialog;
         dialog.title = QStringLiteral("Save");
-        dialog.fileName = ProposedSaveName(sourceFile_);
+        dialog.fileName = ProposedSaveName(sourceFile);
         dialog.filters = saveFormatFilters();
         dialog.filterIndex = settings_.filterIndex;
         const std::optional<SaveFileAnswer> answer
@@ -557,7 +609,7 @@ void Tform_video::captureRange(bool saveMode)
     EngineRangeSource source(engine_);
     RangePictureWriter writer(settings_.resolution, saveOptions_);
     RangeHooks hooks;
-    hooks.progress = BarProgressReport(gauge, &abortRequested_);
+    hooks.progress = BarProgressReport(gauge, job.stopFlag());
     hooks.takeSample = [&](const QImage& picture, int64_t position) {
         markerPosition_ = position;
         UpdateMarker();
@@ -568,7 +620,7 @@ void Tform_video::captureRange(bool saveMode)
                 ? SampleResult::Continue
                 : SampleResult::Failed;
         try {
-            captureOneFrame();
+            captureOneFrame(sourceName);
         } catch (const KelvaraError&) {
             return SampleResult::Failed;
         }
@@ -586,9 +638,12 @@ void Tform_video::captureRange(bool saveMode)
     case RangePictureWriter::Outcome::Written:
         break;
     }
-    if (run.end == RangeEnd::VideoEnded) {
-        const QString verb = saveMode ? QStringLiteral("written") : QStringLiteral("captured");
-        dialogs_.warning(QFileInfo(sourceFile_).fileName() + QStringLiteral(": ")
+    const QString verb = saveMode ? QStringLiteral("written") : QStringLiteral("captured");
+    if (run.end == RangeEnd::VideoEnded)
+        dialogs_.warning(sourceName + QStringLiteral(": ")
                          + VideoEndedText(request, run, positionFormat(), engine_.frameRate(), verb));
-    }
+    // A close waiting for the run wants no report; otherwise the user learns
+    // that what was taken stays.
+    if (run.end == RangeEnd::Aborted && !job.closing())
+        dialogs_.information(StoppedRangeText(sourceName, run.samplesTaken, RangeSampleCount(request), saveMode));
 }

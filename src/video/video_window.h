@@ -11,6 +11,7 @@
 #include "video/position_model.h"
 
 #include <QWidget>
+#include <functional>
 
 class Dialogs;
 class FrameSink;
@@ -26,6 +27,7 @@ class QSpinBox;
 class QTimer;
 class QToolButton;
 class RulerBox;
+class RunningJob;
 class VideoView;
 struct AppSettings;
 
@@ -44,7 +46,14 @@ public:
     const QString& sourceFile() const { return sourceFile_; }
     // File > "Open" sets this before calling Open; Open does nothing without it.
     void requestOpen() { openRequested_ = true; }
+    // Opens the source file. During a range run it stops the run and opens
+    // once the run has ended, so no sample of the new file joins the old run.
     void Open();
+    // Runs `action` now when no range run is going on; otherwise asks the run
+    // to stop and runs `action` once the run has ended. Of several actions
+    // asked for during one run, the last one is run.
+    void whenIdle(std::function<void()> action);
+    bool rangeRunning() const;
 
     MediaEngine& engine() { return engine_; }
     PositionFormat positionFormat() const;
@@ -54,6 +63,8 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    // During a range run, asks "Stop <run>?" and closes once the run has ended.
+    void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -97,8 +108,10 @@ private:
 
     // Capture.
     void VbtCaptureClick();
-    void captureOneFrame();
+    void captureOneFrame(const QString& name);
     void captureRange(bool saveMode);
+    void runRange(RunningJob& job, bool saveMode, const QString& sourceFile);
+    void setCaptureEnabled(bool enabled);
     QString positionText(int64_t position) const;
 
     FrameSink& frames_;
@@ -117,7 +130,7 @@ private:
     bool openRequested_ = true;
     bool sizeToFirstFrame_ = false;
     bool dragging_ = false;
-    bool abortRequested_ = false;
+    std::function<void()> afterRun_;
     bool changingFlags_ = false;
 
     VideoView* view_ = nullptr;

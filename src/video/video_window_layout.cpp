@@ -3,6 +3,7 @@
 #include "video/video_view.h"
 #include "video/video_window.h"
 #include "platform/ui/named.h"
+#include "platform/ui/decimal_spin_box.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -83,7 +84,7 @@ QWidget* Tform_video::buildPlayStrip()
     pauseButton_->setEnabled(false);
     stopButton_->setEnabled(false);
 
-    stepTime_ = named(new QDoubleSpinBox, "VStepValueTime", QStringLiteral("Step (seconds)"));
+    stepTime_ = named(new DecimalSpinBox, "VStepValueTime", QStringLiteral("Step (seconds)"));
     stepTime_->setRange(0.02, 10);
     stepTime_->setSingleStep(0.01);
     stepTime_->setValue(1);
@@ -244,7 +245,7 @@ QGroupBox* Tform_video::buildRangeGroup()
     }
     inFrame_ = numberEdit("VInFrame", QStringLiteral("1"), QStringLiteral("IN point (frame)"), 90);
     outFrame_ = numberEdit("VOutFrame", QStringLiteral("1"), QStringLiteral("OUT point (frame)"), 90);
-    samplingTime_ = named(new QDoubleSpinBox, "VSamplingValueTime", QStringLiteral("Sampling interval (seconds)"));
+    samplingTime_ = named(new DecimalSpinBox, "VSamplingValueTime", QStringLiteral("Sampling interval (seconds)"));
     samplingTime_->setRange(0.02, 100);
     samplingTime_->setSingleStep(0.01);
     samplingTime_->setDecimals(2);

@@ -156,6 +156,29 @@ TEST_F(CrashRecoveryTest, AFolderLeftByACleanEndIsNotOffered)
     EXPECT_EQ(form->frameStore().count(), 0);
 }
 
+// A program that dies before capturing anything leaves its lock and perhaps
+// the frames of a GIF project or a list that was never written to: there is
+// nothing to offer and nothing lost, so the next start says nothing.
+TEST_F(CrashRecoveryTest, AKilledProgramThatCapturedNothingIsNotMentioned)
+{
+    const std::pair<const char*, std::function<void(const QString&)>> leftovers[] = {
+        {"only the lock", [](const QString&) {}},
+        {"GIF frames", [](const QString& z) { WriteWorkBitmap(test::patternImage(33, 17), z + QStringLiteral("g0.bmp")); }},
+        {"an empty list", [](const QString& z) { QFile(z + FrameIndex::fileName()).open(QIODevice::WriteOnly); }},
+    };
+    for (const auto& [what, leave] : leftovers) {
+        SCOPED_TRACE(what);
+        leaveFrames(0);
+        leave(zelt());
+        dialogs.clear();
+        start();
+        EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'|').toStdString();
+        EXPECT_EQ(entries(zelt()), QStringList{QStringLiteral(".kelvara.lock")}) << "the leftovers are cleared";
+        form->close();
+        form.reset();
+    }
+}
+
 struct DamageCase {
     const char* name;
     std::function<void(const QString& zelt)> damage;

@@ -281,7 +281,9 @@ TEST_F(MainWindowTest, WorkFolderThatCannotBeCreatedIsReportedAndSettingsSurvive
     blocker.close();
     store = std::make_unique<SettingsStore>(settingsPath);
     form = std::make_unique<TForm1>(dialogs, *store, blocker.fileName());
-    EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Error), QStringList{"Cannot create temporary directory"});
+    EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Error),
+              QStringList{QStringLiteral("Cannot create temporary directory ") + blocker.fileName()
+                          + QStringLiteral("/zelt: Not a directory")});
     EXPECT_EQ(form->workFolder(), QString());
     EXPECT_THROW(form->frameStore().addFrame(test::patternImage(8, 8), QStringLiteral("x")), KelvaraError);
     finish();

@@ -13,10 +13,12 @@
 #include "scripted_dialogs.h"
 #include "test_support.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLinearGradient>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -184,6 +186,15 @@ TEST(PreviewWindow, StopOrCloseDuringATransitionEndsTheShowForGood)
     p.advance(5000);   // the transition's end and the hold would both have come by now
     EXPECT_EQ(form.player().state(), SlideShowPlayer::State::Idle);
     EXPECT_EQ(progress->value(), 0);
+
+    // Escape is Stop; the window stays.
+    play->click();
+    p.advance(1500);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&form, &escape);
+    p.advance(5000);
+    EXPECT_EQ(form.player().state(), SlideShowPlayer::State::Idle);
+    EXPECT_TRUE(form.isVisible());
 
     play->click();
     p.advance(1500);

@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -330,6 +331,98 @@ TEST_F(CaptureFormTest, BatchCaptureArmsOncePerPeriod)
     }
 }
 
+// A batch Save that cannot save says so once and stops, instead of one box
+// per period piling up over the Stop button: whether the folder is missing
+// when the batch starts or goes away while it runs.
+TEST_F(CaptureFormTest, BatchSaveThatCannotSaveSaysSoOnceAndStops)
+{
+    const QString folder = dir.file("stills");
+    const QString question = "The folder:\r\n" + folder + "/\r\ndoes not exist. Do you want the folder to be created?";
+    struct Case {
+        const char* what;
+        QString directory;
+        bool removeAfterFirstSave;
+        ScriptedDialogs::Kind kind;
+        QString message;
+    };
+    const Case cases[] = {
+        {"no output folder", QString(), false, ScriptedDialogs::Kind::Information, "Choose an output directory."},
+        {"the folder goes away and is not made again", folder, true, ScriptedDialogs::Kind::Confirm, question},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs.clear();
+        QDir(folder).removeRecursively();
+        if (c.removeAfterFirstSave)
+            ASSERT_TRUE(QDir().mkpath(folder));
+        control<QLineEdit>("DirectoryEdit1")->setText(c.directory);
+        control<QComboBox>("ComboBox1")->setCurrentText("1 sec.");
+        form->btBatchSaveClick();
+        deliver(filled(Qt::red));
+        if (c.removeAfterFirstSave) {
+            EXPECT_TRUE(QFileInfo::exists(folder + "/24.05.2007_14.03.59.bmp"));
+            EXPECT_TRUE(control<QTimer>("Timer2")->isActive());
+            ASSERT_TRUE(QDir(folder).removeRecursively());
+            dialogs.answerConfirm(false);
+        }
+        for (int tick = 0; tick < 6 * 4; ++tick) {
+            form->Timer2Timer();
+            deliver(filled(Qt::red));
+        }
+        EXPECT_EQ(dialogs.texts(), QStringList{c.message});
+        EXPECT_EQ(dialogs.texts(c.kind), QStringList{c.message});
+        EXPECT_FALSE(control<QTimer>("Timer2")->isActive());
+        EXPECT_TRUE(control<QWidget>("Panel1")->isHidden());
+        EXPECT_FALSE(form->savePending());
+        if (c.removeAfterFirstSave)
+            EXPECT_FALSE(QFileInfo::exists(folder));
+    }
+}
+
+// Escape stops a running batch; closing the window asks first and, answered
+// Yes, closes it once the batch has stopped. The pictures taken stay, and
+// the window says how many. (The device's own pictures serve no request
+// here: each period's request is served by the picture delivered with it.)
+TEST_F(CaptureFormWithDevice, EscapeOrClosingStopsABatch)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        QStringList asked;
+        bool visibleAfter;
+    };
+    const Case cases[] = {
+        {"Escape", [this] { QTest::keyClick(form.get(), Qt::Key_Escape); }, {}, true},
+        {"close, answered Yes", [this] {
+             dialogs.answerConfirm(true);
+             form->close();
+         },
+         {"Stop Batch Capture?"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs.clear();
+        frames.pictures.clear();
+        form->show();
+        control<QComboBox>("ComboBox1")->setCurrentText("1 sec.");
+        form->btBatchCaptureClick();
+        for (int tick = 0; tick < 2 * 4; ++tick) {
+            form->Timer2Timer();
+            deliver(filled(Qt::gray));
+        }
+        const size_t taken = frames.pictures.size();
+        ASSERT_GE(taken, 2u);
+        c.act();
+        ASSERT_TRUE(test::waitUntil([&] { return !control<QTimer>("Timer2")->isActive(); }));
+        EXPECT_EQ(status(), QStringLiteral("Batch stopped; %1 pictures captured").arg(taken));
+        form->Timer2Timer();
+        deliver(filled(Qt::gray));
+        EXPECT_EQ(frames.pictures.size(), taken);
+        EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Confirm), c.asked);
+        EXPECT_TRUE(test::waitUntil([&] { return form->isVisible() == c.visibleAfter; }));
+    }
+}
+
 TEST_F(CaptureFormTest, TheWindowKeepsItsMinimumSizeAndPlacesTheOutputRow)
 {
     form->show();
@@ -406,6 +499,64 @@ TEST_F(CaptureFormWithDevice, RecordsWithTheCompressorChosenUnderCompression)
     const std::vector<fixtures::ProbedStream> streams = fixtures::probeStreams(dir.file("Capture.avi"));
     ASSERT_EQ(streams.size(), 1u);
     EXPECT_EQ(streams[0].codec, "rawvideo");
+}
+
+// Escape or a close answered Yes finishes the movie being recorded (it
+// plays), and the window says it is kept; a close answered No leaves the
+// recording running and the window open.
+TEST_F(CaptureFormWithDevice, EscapeOrClosingFinishesTheRecording)
+{
+    control<QLineEdit>("DirectoryEdit1")->setText(dir.path());
+    const QString path = dir.file("Capture.avi");
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        bool recordingAfter;
+        bool visibleAfter;
+    };
+    const Case cases[] = {
+        {"Escape", [this] { QTest::keyClick(form.get(), Qt::Key_Escape); }, false, true},
+        {"close, answered No", [this] {
+             dialogs.answerConfirm(false);
+             form->close();
+         },
+         true, true},
+        {"close, answered Yes", [this] {
+             dialogs.answerConfirm(true);
+             form->close();
+         },
+         false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs.clear();
+        QFile::remove(path);
+        form->show();
+        QSignalSpy delivered(&form->capture(), &LiveCapture::frameArrived);
+        click("btRecord");
+        ASSERT_TRUE(form->capture().isRecording());
+        // Acts once the movie being written (under a temporary name) holds something.
+        const auto written = [&] {
+            for (const QFileInfo& file : QDir(dir.path()).entryInfoList(QDir::Files | QDir::Hidden))
+                if (file.size() > 0)
+                    return true;
+            return false;
+        };
+        ASSERT_TRUE(test::waitUntil([&] { return delivered.size() >= 5 && written(); }, 10s));
+        c.act();
+        if (c.recordingAfter) {
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(form->capture().isRecording());
+            EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Confirm), QStringList{"Stop Recording?"});
+            click("btRecord");
+        }
+        ASSERT_TRUE(test::waitUntil([&] { return !form->capture().isRecording(); }, 10s));
+        EXPECT_TRUE(test::waitUntil([&] { return form->isVisible() == c.visibleAfter; }));
+        EXPECT_EQ(caption("btRecord"), "Record");
+        EXPECT_TRUE(fixtures::decodesCleanly(path));
+        if (!c.recordingAfter)
+            EXPECT_EQ(status(), "Recording stopped; " + path + " is kept");
+    }
 }
 
 TEST_F(CaptureFormWithDevice, ShowVideoSizesTheViewToThePicture)

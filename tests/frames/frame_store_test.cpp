@@ -236,8 +236,8 @@ TEST_F(FrameStoreTest, FrameThatCannotBeWrittenNeverEntersTheLists)
 TEST_F(FrameStoreTest, GifFrameNumbersGrowIndependently)
 {
     add(2);
-    EXPECT_EQ(store.takeGifFrameFile(), QStringLiteral("g0.bmp"));
-    EXPECT_EQ(store.takeGifFrameFile(), QStringLiteral("g1.bmp"));
+    EXPECT_EQ(store.takeGifFrameFile(), store.workFolder() + QStringLiteral("g0.bmp"));
+    EXPECT_EQ(store.takeGifFrameFile(), store.workFolder() + QStringLiteral("g1.bmp"));
     dialogs.answerConfirm(true);
     click("btRemoveAll");
     EXPECT_EQ(store.counters().nextFrame, 2);

@@ -74,16 +74,27 @@ TEST(WorkFolder, FolderOfAProgramThatEndedIsTakenAgain)
     EXPECT_EQ(next.path(), documents.path() + QStringLiteral("/zelt/"));
 }
 
-TEST(WorkFolder, UncreatableFolderRaisesTheFixedMessage)
+// The fixed message first, then the folder and what is in its way.
+TEST(WorkFolder, UncreatableFolderRaisesTheFixedMessageWithTheFolderAndTheCause)
 {
     test::ScratchDir documents;
     writeFile(documents.file(QStringLiteral("blocker")));
-    // A file where the documents folder should be: nothing can be created under it.
-    try {
-        WorkFolder folder(documents.file(QStringLiteral("blocker")));
-        FAIL() << "no error raised";
-    } catch (const KelvaraError& error) {
-        EXPECT_EQ(error.message(), QStringLiteral("Cannot create temporary directory"));
+    const QString cases[] = {
+        // A file where the documents folder should be: nothing can be created under it.
+        documents.file(QStringLiteral("blocker")),
+        // ... nor in a folder below it.
+        documents.file(QStringLiteral("blocker/Documents")),
+    };
+    for (const QString& documentsFolder : cases) {
+        SCOPED_TRACE(documentsFolder.toStdString());
+        try {
+            WorkFolder folder(documentsFolder);
+            FAIL() << "no error raised";
+        } catch (const KelvaraError& error) {
+            EXPECT_EQ(error.message(), QStringLiteral("Cannot create temporary directory ") + documentsFolder
+                                           + QStringLiteral("/zelt: Not a directory"));
+        }
+        EXPECT_EQ(entries(documents.path()), QStringList{QStringLiteral("blocker")});
     }
 }
 

@@ -22,9 +22,10 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", root + "/.config");
     qputenv("XDG_DATA_HOME", root + "/.local/share");
     qputenv("XDG_CACHE_HOME", root + "/.cache");
+    qputenv("XDG_STATE_HOME", root + "/.local/state");
     qputenv("XDG_RUNTIME_DIR", root + "/.runtime");
     qputenv("XDG_DOCUMENTS_DIR", root + "/Documents");
-    for (const char* folder : {"/.config", "/.local/share", "/.cache", "/.runtime", "/Documents"})
+    for (const char* folder : {"/.config", "/.local/share", "/.local/state", "/.cache", "/.runtime", "/Documents"})
         QDir().mkpath(home.path() + QLatin1String(folder));
     QFile::setPermissions(home.path() + QStringLiteral("/.runtime"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);

@@ -181,8 +181,13 @@ DecimalCommaLocale::DecimalCommaLocale() : previous_(std::setlocale(LC_NUMERIC, 
 {
     static const char* const kName = "de_DE.UTF-8";
     ok_ = MakeLocaleAvailable(kName) && std::setlocale(LC_NUMERIC, kName) != nullptr;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
 }
 
-DecimalCommaLocale::~DecimalCommaLocale() { std::setlocale(LC_NUMERIC, previous_.constData()); }
+DecimalCommaLocale::~DecimalCommaLocale()
+{
+    QLocale::setDefault(previousQt_);
+    std::setlocale(LC_NUMERIC, previous_.constData());
+}
 
 } // namespace test

@@ -3,6 +3,7 @@
 // dvdauthor, ...), comparing pictures with a useful failure message, waiting
 // for the event loop, and screenshots for a person to look at.
 #include <QImage>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -81,7 +82,9 @@ bool RunUnderLocale(const QByteArray& name);
 
 // Switches the C library's number formatting to a decimal-comma locale
 // (de_DE.UTF-8, generated with localedef when the system lacks it) for the
-// object's lifetime. ok() says whether the switch took place.
+// object's lifetime, and Qt's default locale to German: widgets made while
+// it lives read and show numbers as a German desktop does. ok() says whether
+// the C library's switch took place.
 class DecimalCommaLocale {
 public:
     DecimalCommaLocale();
@@ -92,6 +95,7 @@ public:
 
 private:
     QByteArray previous_;
+    QLocale previousQt_;
     bool ok_ = false;
 };
 

@@ -32,7 +32,7 @@ public:
 
 class RecordingDialogs : public Dialogs {
 public:
-    bool confirm(const QString& text) override { shown << text; return true; }
+    bool confirm(const QString& text) override { shown << text; return confirmAnswer; }
     void warning(const QString& text) override { shown << text; }
     void warningYes(const QString& text) override { shown << text; }
     void information(const QString& text) override { shown << text; }
@@ -52,6 +52,7 @@ public:
     std::optional<QString> folder(const QString&, const QString&) override { return std::nullopt; }
 
     QStringList shown;
+    bool confirmAnswer = true;
     std::vector<SaveFileRequest> saveRequests;
     std::deque<SaveFileAnswer> saveAnswers;
 };

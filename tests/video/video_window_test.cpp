@@ -16,6 +16,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -396,6 +397,82 @@ TEST_F(VideoWindow, StopEndsTheRunBeforeTheNextSample)
     click("VbtCaptureRange");
     EXPECT_EQ(sink.frames.size(), 2u);
     EXPECT_FALSE(control<QPushButton>("VbtAbort")->isEnabled());
+    EXPECT_EQ(dialogs.shown, QStringList{"CLIP.AVI: stopped after 2 of 6 frames; the frames captured are kept"});
+}
+
+// Escape, or closing the window answered Yes, ends a range run before its
+// next sample and keeps what it took; closing answered No lets it run on.
+// A close that waited closes the window once the run has ended, without a
+// report to hold it up.
+TEST_F(VideoWindow, EscapeOrClosingMidRunStopsTheRangeRun)
+{
+    openClip();
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        bool answer;
+        size_t frames;
+        QStringList shown;
+        bool visibleAfter;
+    };
+    const QString stopped = "CLIP.AVI: stopped after 2 of 6 frames; the frames captured are kept";
+    const Case cases[] = {
+        {"Escape", [this] { QTest::keyClick(window.get(), Qt::Key_Escape); }, true, 2, {stopped}, true},
+        {"close, answered No", [this] { window->close(); }, false, 6, {"Stop Capture range?"}, true},
+        {"close, answered Yes", [this] { window->close(); }, true, 2, {"Stop Capture range?"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        window->show();
+        sink.frames.clear();
+        dialogs.shown.clear();
+        dialogs.confirmAnswer = c.answer;
+        type("VEdit7", "1");
+        type("VEdit10", "6");
+        control<QDoubleSpinBox>("VSamplingValueTime")->setValue(1);
+        bool acted = false;
+        sink.onAdd = [&] {
+            if (sink.frames.size() == 2 && !acted) {
+                acted = true;
+                c.act();
+            }
+        };
+        click("VbtCaptureRange");
+        sink.onAdd = nullptr;
+        EXPECT_EQ(sink.frames.size(), c.frames);
+        EXPECT_EQ(dialogs.shown, c.shown);
+        EXPECT_EQ(window->isVisible(), c.visibleAfter);
+        EXPECT_FALSE(window->rangeRunning());
+        EXPECT_FALSE(control<QPushButton>("VbtAbort")->isEnabled());
+    }
+}
+
+// A range Save stopped by a close keeps its whole files.
+TEST_F(VideoWindow, ClosingDuringARangeSaveKeepsTheWholeFilesWritten)
+{
+    openClip();
+    test::ScratchDir out;
+    dialogs.saveAnswers.push_back({out.file("shot.png"), 4});
+    type("VEdit7", "1");
+    type("VEdit10", "6");
+    control<QDoubleSpinBox>("VSamplingValueTime")->setValue(1);
+    // Closed once the second file exists, while the run goes on.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (QDir(out.path()).entryList(QDir::Files).size() >= 2) {
+            poll.stop();
+            window->close();
+        }
+    });
+    poll.start(1);
+    click("VbtRangeSave");
+    EXPECT_EQ(dialogs.shown, QStringList{"Stop Save range?"});
+    EXPECT_FALSE(window->isVisible());
+    const QStringList names = QDir(out.path()).entryList(QDir::Files, QDir::Name);
+    ASSERT_GE(names.size(), 2);
+    EXPECT_LT(names.size(), 6);
+    for (const QString& name : names)
+        EXPECT_FALSE(QImage(out.file(name)).isNull()) << name.toStdString();
 }
 
 TEST_F(VideoWindow, AFrameThatCannotBeStoredEndsTheRunQuietly)
@@ -532,6 +609,40 @@ TEST_F(VideoWindow, UnplayableFileSaysSoOnceAndLeavesTheWindowQuiet)
     click("VbtCapture");
     click("VStepPButton");
     EXPECT_EQ(dialogs.shown.size(), 1);
+}
+
+// After a file that cannot be decoded, the picture of the file before is
+// gone: nothing can be captured under the new name, and the title says the
+// file could not be opened instead of loading for ever. The next good file
+// brings the captures back.
+TEST_F(VideoWindow, AfterAFailedOpenNothingOfThePreviousFileIsCaptured)
+{
+    openClip();
+    test::ScratchDir dir;
+    QFile broken(dir.file("broken.avi"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write(QByteArray(4096, 'x'));
+    broken.close();
+    window->setSourceFile(broken.fileName());
+    window->requestOpen();
+    window->Open();
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(window->windowTitle(), "broken.avi (could not be opened)");
+    EXPECT_TRUE(window->findChild<VideoView*>("VImageEnView1")->picture().isNull());
+    for (const char* name : {"VbtCapture", "VbtCaptureRange", "VbtRangeSave"}) {
+        EXPECT_FALSE(control<QPushButton>(name)->isEnabled()) << name;
+        click(name);
+    }
+    EXPECT_TRUE(sink.frames.empty());
+    EXPECT_TRUE(dialogs.saveRequests.empty());
+
+    openClip();
+    for (const char* name : {"VbtCapture", "VbtCaptureRange", "VbtRangeSave"})
+        EXPECT_TRUE(control<QPushButton>(name)->isEnabled()) << name;
+    click("VbtCapture");
+    ASSERT_EQ(sink.frames.size(), 1u);
+    EXPECT_TRUE(sink.frames[0].caption.startsWith("CLIP.AVI")) << sink.frames[0].caption.toStdString();
 }
 
 // Containers beyond the classic list open in the same window.

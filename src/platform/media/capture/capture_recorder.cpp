@@ -45,7 +45,8 @@ QString CaptureRecorder::open(const RecordingSettings& settings, QSize size, std
     path_ = settings.path;
     rate_ = std::clamp(settings.frameRate, 1, 30);
     pacer_ = FramePacer(rate_);
-    if (const int error = file_.open(path_); error != 0)
+    // A live recording cannot be made again: after a kill it is offered back.
+    if (const int error = file_.open(path_, TemporaryKind::Recording); error != 0)
         return failure(AVERROR(error));
     int result = ffmpeg::makeOutputFormatContext("avi", muxer_);
     if (result >= 0)
