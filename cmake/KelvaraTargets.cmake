@@ -21,7 +21,6 @@ endfunction()
 # becomes platform_image_x_test). Every program runs headless with its
 # own temporary HOME (see tests/support/test_main.cpp). All of them compile
 # with the precompiled header of kelvara_test_support (GoogleTest and Qt).
-# Only a program whose source declares a meta-object runs moc.
 function(kelvara_tests)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
@@ -34,10 +33,6 @@ function(kelvara_tests)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
     target_link_libraries(${target} PRIVATE kelvara_test_support ${ARG_LIBS})
     target_precompile_headers(${target} REUSE_FROM kelvara_test_support)
-    file(STRINGS ${test_source} meta_objects REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE")
-    if(NOT meta_objects)
-      set_target_properties(${target} PROPERTIES AUTOMOC OFF)
-    endif()
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
