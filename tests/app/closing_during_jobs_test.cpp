@@ -24,28 +24,6 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-namespace {
-
-// The current folder for the object's lifetime, as the launch folder.
-class CurrentFolder {
-public:
-    explicit CurrentFolder(const QString& folder) : previous_(QDir::currentPath()) { QDir::setCurrent(folder); }
-    ~CurrentFolder() { QDir::setCurrent(previous_); }
-    CurrentFolder(const CurrentFolder&) = delete;
-    CurrentFolder& operator=(const CurrentFolder&) = delete;
-
-private:
-    QString previous_;
-};
-
-QByteArray contentOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
-
 TEST(ClosingDuringJobs, ClosingTheMainWindowDuringApplyAllAsksAndNeverTouchesTheLaunchFolder)
 {
     struct Case {
@@ -68,9 +46,9 @@ TEST(ClosingDuringJobs, ClosingTheMainWindowDuringApplyAllAsksAndNeverTouchesThe
         QList<QByteArray> userFiles;
         for (int i = 0; i < kFrames; ++i) {
             WriteWorkBitmap(test::patternImage(37, 23, 50 + i), launch + QStringLiteral("/%1.bmp").arg(i));
-            userFiles << contentOf(launch + QStringLiteral("/%1.bmp").arg(i));
+            userFiles << test::fileContent(launch + QStringLiteral("/%1.bmp").arg(i));
         }
-        const CurrentFolder current(launch);
+        const test::CurrentFolder current(launch);
         const QString documents = scratch.file(QStringLiteral("Documents"));
         ASSERT_TRUE(QDir().mkpath(documents));
 
@@ -110,7 +88,7 @@ TEST(ClosingDuringJobs, ClosingTheMainWindowDuringApplyAllAsksAndNeverTouchesThe
         ASSERT_TRUE(closeSent);
         EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Confirm), QStringList{QStringLiteral("Stop Apply All?")});
         for (int i = 0; i < kFrames; ++i)
-            EXPECT_EQ(contentOf(launch + QStringLiteral("/%1.bmp").arg(i)), userFiles[i]) << i;
+            EXPECT_EQ(test::fileContent(launch + QStringLiteral("/%1.bmp").arg(i)), userFiles[i]) << i;
         EXPECT_EQ(QDir(launch).count(), uint(kFrames + 2)) << QDir(launch).entryList().join(u' ').toStdString();
         EXPECT_EQ(form.isVisible(), !c.answer);
         EXPECT_EQ(QFileInfo::exists(workFolder), !c.answer) << "the work folder goes with the window, after the job";

@@ -16,22 +16,6 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-namespace {
-
-// The current folder for the object's lifetime, as the launch folder.
-class CurrentFolder {
-public:
-    explicit CurrentFolder(const QString& folder) : previous_(QDir::currentPath()) { QDir::setCurrent(folder); }
-    ~CurrentFolder() { QDir::setCurrent(previous_); }
-    CurrentFolder(const CurrentFolder&) = delete;
-    CurrentFolder& operator=(const CurrentFolder&) = delete;
-
-private:
-    QString previous_;
-};
-
-} // namespace
-
 TEST(NoWorkFolder, GifCommandsAreRefusedWithTheReasonAndWriteNothingInTheLaunchFolder)
 {
     test::ScratchDir scratch;
@@ -45,7 +29,7 @@ TEST(NoWorkFolder, GifCommandsAreRefusedWithTheReasonAndWriteNothingInTheLaunchF
     blocker.close();
     const QString launch = scratch.file(QStringLiteral("launch"));
     ASSERT_TRUE(QDir().mkpath(launch));
-    const CurrentFolder current(launch);
+    const test::CurrentFolder current(launch);
 
     ScriptedDialogs dialogs;
     SettingsStore store(scratch.file(QStringLiteral("Kelvara 7.7.ini")));

@@ -25,12 +25,6 @@ constexpr int kWidth = 40;
 constexpr int kHeight = 30;
 constexpr QRgb kBackground = 0xff204060;
 
-QByteArray contentOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 void writeFile(const QString& path, const QByteArray& content)
 {
     QFile file(path);
@@ -287,7 +281,7 @@ TEST_F(AviComposition, FailuresLeaveTheOldFileAndNoTemporaryFile)
         const QString error = c.write();
         EXPECT_TRUE(error.startsWith(c.expected)) << error.toStdString();
         EXPECT_FALSE(error.contains('\n'));
-        EXPECT_EQ(contentOf(settings.FileName), "old content");
+        EXPECT_EQ(test::fileContent(settings.FileName), "old content");
         EXPECT_EQ(filesIn(outDir()), QStringList{"show.avi"}) << "no temporary or partial file";
         EXPECT_EQ(writer.FrameCount(), 0) << "the writer is idle again";
     }

@@ -16,12 +16,6 @@
 
 namespace {
 
-QByteArray contentOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QStringList entries(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
@@ -52,8 +46,8 @@ TEST(AviShowTarget, APictureOfTheShowOrSomethingNotAFileIsRefused)
         {"a link to a slide", link, link + QStringLiteral(": the same file as the input ") + slides[1].SlideFileName},
         {"a FIFO", fifo, fifo + QStringLiteral(": not a regular file")},
     };
-    const QByteArray first = contentOf(slides[0].SlideFileName);
-    const QByteArray second = contentOf(slides[1].SlideFileName);
+    const QByteArray first = test::fileContent(slides[0].SlideFileName);
+    const QByteArray second = test::fileContent(slides[1].SlideFileName);
     const QStringList before = entries(dir.path());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -65,8 +59,8 @@ TEST(AviShowTarget, APictureOfTheShowOrSomethingNotAFileIsRefused)
         AviWriter writer;
         AviWriterSink sink(writer, true);
         EXPECT_EQ(test::errorOf([&] { WriteSlideShow(slides, settings, sink, {}); }), c.error);
-        EXPECT_EQ(contentOf(slides[0].SlideFileName), first);
-        EXPECT_EQ(contentOf(slides[1].SlideFileName), second);
+        EXPECT_EQ(test::fileContent(slides[0].SlideFileName), first);
+        EXPECT_EQ(test::fileContent(slides[1].SlideFileName), second);
         EXPECT_EQ(entries(dir.path()), before);
     }
 }

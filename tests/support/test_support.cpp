@@ -104,6 +104,19 @@ QString errorOf(const std::function<void()>& action)
     return {};
 }
 
+QByteArray fileContent(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+CurrentFolder::CurrentFolder(const QString& folder) : previous_(QDir::currentPath())
+{
+    QDir::setCurrent(folder);
+}
+
+CurrentFolder::~CurrentFolder() { QDir::setCurrent(previous_); }
+
 QImage patternImage(int width, int height, quint32 seed)
 {
     QImage image(width, height, QImage::Format_RGB888);

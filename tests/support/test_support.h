@@ -51,6 +51,22 @@ QString imageDifference(const QImage& expected, const QImage& actual);
 // raises none.
 QString errorOf(const std::function<void()>& action);
 
+// The whole content of a file, or empty when it cannot be read.
+QByteArray fileContent(const QString& path);
+
+// The current folder for the object's lifetime: the folder a program was
+// launched from, which nothing may write into.
+class CurrentFolder {
+public:
+    explicit CurrentFolder(const QString& folder);
+    ~CurrentFolder();
+    CurrentFolder(const CurrentFolder&) = delete;
+    CurrentFolder& operator=(const CurrentFolder&) = delete;
+
+private:
+    QString previous_;
+};
+
 // A picture of the given size filled with a deterministic pattern (seeded).
 QImage patternImage(int width, int height, quint32 seed = 1);
 
