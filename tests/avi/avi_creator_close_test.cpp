@@ -134,8 +134,7 @@ TEST(AviCreatorClose, ClosingDuringWriteAviAsksAndNeverLetsTheWriteGoOnUnseen)
 TEST(AviCreatorClose, ANameWithoutItsFolderIsRefused)
 {
     test::ScratchDir dir;
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent(dir.path());
+    const test::CurrentFolder launchFolder(dir.path());
     ScriptedDialogs dialogs;
     SettingsStore store(dir.file(QStringLiteral("settings.ini")));
     TfAviCreator creator(dialogs, store, [] { return SlideDefaults{1, 2, 1}; }, nullptr);
@@ -150,5 +149,4 @@ TEST(AviCreatorClose, ANameWithoutItsFolderIsRefused)
     creator.btWriteAviClick();
     EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Error), QStringList{QStringLiteral("show.avi: not an absolute path")});
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), before);
-    QDir::setCurrent(previous);
 }
